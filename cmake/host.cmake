@@ -1,0 +1,36 @@
+# Host build: every piece of pure logic, tested with GoogleTest and measured with Google Benchmark.
+enable_testing()
+find_package(GTest REQUIRED)
+find_package(benchmark QUIET)
+
+add_compile_options(-Wall -Wextra -msse2 -mfpmath=sse)
+
+add_library(core STATIC ${CORE_PURE})
+target_include_directories(core PUBLIC "${CMAKE_SOURCE_DIR}")
+target_link_libraries(core PUBLIC zydis)
+
+file(GLOB FIXTURE_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/fixtures/*.cpp")
+add_library(fixtures STATIC ${FIXTURE_SOURCES} "${CMAKE_SOURCE_DIR}/cmake/empty.cpp")
+target_link_libraries(fixtures PUBLIC core)
+
+file(GLOB HOST_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/host/*.cpp")
+add_executable(host_tests ${HOST_TEST_SOURCES})
+target_link_libraries(host_tests PRIVATE fixtures core GTest::gtest_main GTest::gmock)
+include(GoogleTest)
+gtest_discover_tests(host_tests DISCOVERY_TIMEOUT 60)
+
+# The same tests under AddressSanitizer and UBSan, for the parsers that walk outside input.
+add_library(core_asan STATIC ${CORE_PURE} ${FIXTURE_SOURCES} "${CMAKE_SOURCE_DIR}/cmake/empty.cpp")
+target_include_directories(core_asan PUBLIC "${CMAKE_SOURCE_DIR}")
+target_link_libraries(core_asan PUBLIC zydis)
+target_compile_options(core_asan PUBLIC -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+target_link_options(core_asan PUBLIC -fsanitize=address,undefined)
+add_executable(host_tests_asan ${HOST_TEST_SOURCES})
+target_link_libraries(host_tests_asan PRIVATE core_asan GTest::gtest_main GTest::gmock)
+add_test(NAME host_tests_under_sanitizers COMMAND host_tests_asan)
+
+file(GLOB BENCH_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/bench/*.cpp")
+if(BENCH_SOURCES AND benchmark_FOUND)
+  add_executable(benchmarks ${BENCH_SOURCES})
+  target_link_libraries(benchmarks PRIVATE fixtures core benchmark::benchmark_main)
+endif()

@@ -1,0 +1,79 @@
+# Target build: the three 32-bit .asi modules and the 32-bit Windows test programs run under Wine.
+enable_testing()
+
+add_compile_options(-Wall -Wextra -msse2 -mfpmath=sse -fno-strict-aliasing)
+# Every module and test program carries its own runtime: only DLLs that ship with Windows remain.
+add_link_options(-static -static-libgcc -static-libstdc++)
+
+set(WINE32_RUN "${CMAKE_SOURCE_DIR}/../shared/tools/wine32/run" CACHE FILEPATH "Runs a PE32 program under Wine")
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
+
+# Pure logic plus the product-neutral 32-bit layers (kit, game, weaponlib).
+set(PLATFORM_WIN32 "")
+foreach(f IN LISTS CORE_WIN32)
+  if(f MATCHES "/(kit|game|weaponlib)/[^/]*$")
+    list(APPEND PLATFORM_WIN32 "${f}")
+  endif()
+endforeach()
+add_library(core STATIC ${CORE_PURE} ${PLATFORM_WIN32})
+target_include_directories(core PUBLIC "${CMAKE_SOURCE_DIR}")
+target_link_libraries(core PUBLIC zydis)
+target_link_libraries(core PUBLIC psapi)
+
+# add_weapon_module(NAME DEFINE folder...): one .asi from the slot-weapon framework's 32-bit glue,
+# compiled for one product, plus that product's own 32-bit files.
+function(add_asi_module name define)
+  set(sources "")
+  foreach(dir IN LISTS ARGN)
+    file(GLOB files CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${dir}/*Win32.cpp")
+    list(APPEND sources ${files})
+  endforeach()
+  add_library(${name} SHARED ${sources} "${CMAKE_SOURCE_DIR}/${ARGV2}/${name}.def")
+  target_compile_definitions(${name} PRIVATE ${define})
+  target_link_libraries(${name} PRIVATE core)
+  set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".asi"
+    LIBRARY_OUTPUT_DIRECTORY "${DIST_DIR}" RUNTIME_OUTPUT_DIRECTORY "${DIST_DIR}")
+endfunction()
+
+add_asi_module(VorthenGun SLOTWEAPON_PRODUCT_VORTHEN vorthen slotweapon)
+add_asi_module(Lumvex SLOTWEAPON_PRODUCT_LUMVEX lumvex slotweapon)
+add_custom_target(modules DEPENDS VorthenGun Lumvex)
+
+# GoogleTest for the 32-bit test programs, built from Debian's source.
+set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
+
+file(GLOB FIXTURE_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/fixtures/*.cpp")
+add_library(fixtures STATIC ${FIXTURE_SOURCES} "${CMAKE_SOURCE_DIR}/cmake/empty.cpp")
+target_link_libraries(fixtures PUBLIC core)
+
+# Each tests/win32/*.cpp is one test program, linked away from the game image's range so that a
+# test can lay out game memory at 0x00400000 itself.
+file(GLOB WIN32_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/win32/*.cpp")
+foreach(src IN LISTS WIN32_TEST_SOURCES)
+  get_filename_component(name "${src}" NAME_WE)
+  add_executable(${name} "${src}")
+  target_link_libraries(${name} PRIVATE fixtures core gtest gtest_main)
+  target_link_options(${name} PRIVATE -Wl,--image-base,0x10000000)
+  add_test(NAME ${name} COMMAND "${WINE32_RUN}" "$<TARGET_FILE:${name}>")
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "WINEPRELOADRESERVE=400000-1000000" TIMEOUT 600)
+endforeach()
+
+# Small DLLs that tests load as stand-ins for other modules (tests/win32/dlls/NAME.cpp -> NAME.dll).
+file(GLOB WIN32_TEST_DLLS CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/win32/dlls/*.cpp")
+foreach(src IN LISTS WIN32_TEST_DLLS)
+  get_filename_component(name "${src}" NAME_WE)
+  add_library(${name} SHARED "${src}")
+  set_target_properties(${name} PROPERTIES PREFIX "")
+  foreach(t IN LISTS WIN32_TEST_SOURCES)
+    get_filename_component(tn "${t}" NAME_WE)
+    add_dependencies(${tn} ${name})
+  endforeach()
+endforeach()
+
+if(EXISTS "${CMAKE_SOURCE_DIR}/tests/gamehost/CMakeLists.txt")
+  add_subdirectory(tests/gamehost)
+endif()

@@ -1,0 +1,127 @@
+#pragma once
+
+// Game events: fixed call sites of the game whose call is redirected to a dispatcher that runs the
+// "before" handlers, the call that stood there (the game's routine or another module's dispatcher),
+// then the "after" handlers. Each module holds its own events; the sites are redirected the first
+// time a handler is added, only on the 1.0 US executables, and put back when the module unloads.
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+#include <utility>
+
+#include "game/CallingConventions.h"
+#include "kit/CallSitePatch.h"
+#include "kit/GameVersion.h"
+#include "kit/HandlerList.h"
+
+namespace kit {
+
+enum class CallKind {
+    Cdecl,             // void f(), no argument
+    ThiscallPointer,   // void T::f(), the object pointer in ECX is passed to the handlers
+};
+
+template <CallKind Kind, std::uint32_t... Sites>
+class GameEvent {
+public:
+    static constexpr std::size_t kSiteCount = sizeof...(Sites);
+    using List = std::conditional_t<Kind == CallKind::Cdecl, HandlerList<>, HandlerList<void*>>;
+
+    static GameEvent& Instance() {
+        static GameEvent event;
+        return event;
+    }
+
+    template <class F>
+    void AddBefore(F&& handler) {
+        before_.Add(std::forward<F>(handler));
+        RedirectOnce();
+    }
+
+    template <class F>
+    void AddAfter(F&& handler) {
+        after_.Add(std::forward<F>(handler));
+        RedirectOnce();
+    }
+
+    bool IsSiteRedirected(std::size_t index) const { return index < kSiteCount && redirected_[index]; }
+
+    GameEvent(const GameEvent&) = delete;
+    GameEvent& operator=(const GameEvent&) = delete;
+
+    ~GameEvent() {
+        for (std::size_t i = 0; i < kSiteCount; ++i) {
+            if (redirected_[i]) RestoreCallSite(kSites[i], thunks_[i], previous_[i]);
+        }
+    }
+
+private:
+    static constexpr std::uint32_t kSites[kSiteCount] = {Sites...};
+
+    GameEvent() : GameEvent(std::make_index_sequence<kSiteCount>{}) {}
+
+    template <std::size_t... I>
+    explicit GameEvent(std::index_sequence<I...>) {
+        if constexpr (Kind == CallKind::Cdecl) {
+            ((thunks_[I] = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&CdeclThunk<I>))), ...);
+        } else {
+            ((thunks_[I] = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&ThiscallThunk<I>))), ...);
+        }
+    }
+
+    void RedirectOnce() {
+        if (redirectAttempted_) return;
+        redirectAttempted_ = true;
+        if (!IsSupportedGameVersion(GetGameVersion())) return;
+        for (std::size_t i = 0; i < kSiteCount; ++i) {
+            redirected_[i] = RedirectCallSite(kSites[i], thunks_[i], &previous_[i]);
+        }
+    }
+
+    // The original's EAX is handed back, so a caller that uses a result still gets it.
+    template <std::size_t I>
+    static std::uint32_t GAME_CDECL CdeclThunk() {
+        GameEvent& e = Instance();
+        e.before_.Run();
+        using Fn = std::uint32_t(GAME_CDECL*)();
+        const std::uint32_t result = game::At<Fn>(e.previous_[I])();
+        e.after_.Run();
+        return result;
+    }
+
+    template <std::size_t I>
+    static std::uint32_t GAME_THISCALL ThiscallThunk(void* object) {
+        GameEvent& e = Instance();
+        e.before_.Run(object);
+        using Fn = std::uint32_t(GAME_THISCALL*)(void*);
+        const std::uint32_t result = game::At<Fn>(e.previous_[I])(object);
+        e.after_.Run(object);
+        return result;
+    }
+
+    List before_;
+    List after_;
+    std::uint32_t thunks_[kSiteCount] = {};
+    std::uint32_t previous_[kSiteCount] = {};
+    bool redirected_[kSiteCount] = {};
+    bool redirectAttempted_ = false;
+};
+
+namespace events {
+
+using Process = GameEvent<CallKind::Cdecl, 0x53E981>;
+using DrawHud = GameEvent<CallKind::Cdecl, 0x53E4FF>;
+using DrawWorld = GameEvent<CallKind::Cdecl, 0x53E222>;
+using Restart = GameEvent<CallKind::Cdecl, 0x53C6DB>;
+using ReInit = GameEvent<CallKind::Cdecl, 0x748E09, 0x748E48>;
+using ShutdownForRestart = GameEvent<CallKind::Cdecl, 0x53CA5C>;
+using PauseSounds = GameEvent<CallKind::ThiscallPointer, 0x747FA5>;
+using RenderWareShutdown = GameEvent<CallKind::Cdecl, 0x53D910>;
+using PedRemoval = GameEvent<CallKind::ThiscallPointer, 0x5E880C>;
+using DeviceChange = GameEvent<CallKind::Cdecl, 0x7F795B, 0x7F7A77, 0x7F817D, 0x7F831D, 0x7F8688, 0x7F87AA,
+                                0x7F8B4A, 0x7F8C60, 0x7F9213, 0x7F932F, 0x7F9706, 0x7F9A0C, 0x7F9B39>;
+
+}  // namespace events
+
+}  // namespace kit

@@ -1,0 +1,82 @@
+#pragma once
+
+// Inline hooks on game functions: the first whole instructions of the target move into a
+// trampoline near it and a 5-byte jump (E9) to the detour takes their place. A hook is a movable
+// owner: destroying or resetting it puts the target's bytes back exactly.
+
+#include <cstdint>
+#include <string>
+#include <type_traits>
+
+#include "game/CallingConventions.h"
+
+namespace kit {
+
+class InlineHook {
+public:
+    InlineHook() noexcept = default;
+    InlineHook(InlineHook&& other) noexcept;
+    InlineHook& operator=(InlineHook&& other) noexcept;
+    InlineHook(const InlineHook&) = delete;
+    InlineHook& operator=(const InlineHook&) = delete;
+    ~InlineHook();
+
+    // Hooks target with detour. On failure nothing is written, the hook is empty and error (when
+    // given) says why.
+    static InlineHook Create(std::uint32_t target, const void* detour, std::string* error = nullptr);
+
+    bool IsInstalled() const noexcept { return state_ != nullptr; }
+    explicit operator bool() const noexcept { return IsInstalled(); }
+    std::uint32_t Target() const noexcept;
+    std::uint32_t Trampoline() const noexcept;
+
+    // Restores the target's bytes and frees the trampoline; the hook is empty afterwards.
+    void Reset() noexcept;
+
+    // Calls the original function through the trampoline under the hook's recursive lock; an empty
+    // hook gives a zero result (or nothing, for void).
+    template <class R, class... A>
+    R CallCdecl(A... args) {
+        using Fn = R(GAME_CDECL*)(A...);
+        return CallLocked<R>([&](std::uint32_t t) { return game::At<Fn>(t)(args...); });
+    }
+    template <class R, class... A>
+    R CallStdcall(A... args) {
+        using Fn = R(GAME_STDCALL*)(A...);
+        return CallLocked<R>([&](std::uint32_t t) { return game::At<Fn>(t)(args...); });
+    }
+    template <class R, class... A>
+    R CallThiscall(A... args) {
+        using Fn = R(GAME_THISCALL*)(A...);
+        return CallLocked<R>([&](std::uint32_t t) { return game::At<Fn>(t)(args...); });
+    }
+    template <class R, class... A>
+    R CallFastcall(A... args) {
+        using Fn = R(GAME_FASTCALL*)(A...);
+        return CallLocked<R>([&](std::uint32_t t) { return game::At<Fn>(t)(args...); });
+    }
+
+private:
+    struct State;
+
+    void Lock() const noexcept;
+    void Unlock() const noexcept;
+
+    template <class R, class Call>
+    R CallLocked(Call&& call) {
+        if (state_ == nullptr) {
+            if constexpr (std::is_void_v<R>) return;
+            else return R{};
+        }
+        struct Guard {
+            const InlineHook& hook;
+            explicit Guard(const InlineHook& h) : hook(h) { hook.Lock(); }
+            ~Guard() { hook.Unlock(); }
+        } guard(*this);
+        return call(Trampoline());
+    }
+
+    State* state_ = nullptr;
+};
+
+}  // namespace kit
