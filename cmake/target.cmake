@@ -77,3 +77,7 @@ endforeach()
 if(EXISTS "${CMAKE_SOURCE_DIR}/tests/gamehost/CMakeLists.txt")
   add_subdirectory(tests/gamehost)
 endif()
+
+add_test(NAME ModulesImportOnlyWindowsDlls
+         COMMAND "${CMAKE_SOURCE_DIR}/tests/scripts/check-module-imports"
+                 "$<TARGET_FILE:VorthenGun>" "$<TARGET_FILE:Lumvex>")

@@ -1,0 +1,35 @@
+#pragma once
+
+// A game folder for one scenario: the real modules copied from dist/, loaded as the ASI loader
+// would, and their logs read back.
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace gamehost {
+
+class GameFolder {
+public:
+    explicit GameFolder(const std::wstring& scenario);
+
+    const std::wstring& Path() const { return path_; }
+
+    // Copies dist\file into the folder and loads it; null on failure.
+    HMODULE Load(const std::wstring& file) const;
+
+    // The log's lines without their "[hh:mm:ss] " prefix (each prefix is checked); an absent file
+    // gives no lines and sets exists to false.
+    std::vector<std::string> LogLines(const std::wstring& relativePath, bool* exists = nullptr) const;
+
+    bool Exists(const std::wstring& relativePath) const;
+
+private:
+    std::wstring path_;
+};
+
+// The module whose image holds address, or null.
+HMODULE ModuleAt(std::uint32_t address);
+
+}  // namespace gamehost
