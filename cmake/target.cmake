@@ -67,6 +67,7 @@ file(GLOB WIN32_TEST_DLLS CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/win32/dll
 foreach(src IN LISTS WIN32_TEST_DLLS)
   get_filename_component(name "${src}" NAME_WE)
   add_library(${name} SHARED "${src}")
+  target_link_libraries(${name} PRIVATE core)
   set_target_properties(${name} PROPERTIES PREFIX "")
   foreach(t IN LISTS WIN32_TEST_SOURCES)
     get_filename_component(tn "${t}" NAME_WE)

@@ -79,24 +79,29 @@ private:
         }
     }
 
-    // The original's EAX is handed back, so a caller that uses a result still gets it.
+    // The original's EAX is handed back, so a caller that uses a result still gets it. Handlers added
+    // while this dispatch runs (to either list) wait for the next one.
     template <std::size_t I>
     static std::uint32_t GAME_CDECL CdeclThunk() {
         GameEvent& e = Instance();
-        e.before_.Run();
+        const std::size_t beforeCount = e.before_.Size();
+        const std::size_t afterCount = e.after_.Size();
+        e.before_.RunFirst(beforeCount);
         using Fn = std::uint32_t(GAME_CDECL*)();
         const std::uint32_t result = game::At<Fn>(e.previous_[I])();
-        e.after_.Run();
+        e.after_.RunFirst(afterCount);
         return result;
     }
 
     template <std::size_t I>
     static std::uint32_t GAME_THISCALL ThiscallThunk(void* object) {
         GameEvent& e = Instance();
-        e.before_.Run(object);
+        const std::size_t beforeCount = e.before_.Size();
+        const std::size_t afterCount = e.after_.Size();
+        e.before_.RunFirst(beforeCount, object);
         using Fn = std::uint32_t(GAME_THISCALL*)(void*);
         const std::uint32_t result = game::At<Fn>(e.previous_[I])(object);
-        e.after_.Run(object);
+        e.after_.RunFirst(afterCount, object);
         return result;
     }
 

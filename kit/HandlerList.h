@@ -33,8 +33,13 @@ public:
 
     // Runs the handlers present when the dispatch began, in order. Nothing thrown by a handler may
     // reach the game's code that made the call.
-    void Run(Args... args) const {
-        const std::size_t count = entries_.size();
+    void Run(Args... args) const { RunFirst(entries_.size(), args...); }
+
+    // Runs only the first count handlers: a dispatcher takes the sizes of its lists before it runs
+    // any of them, so that a handler added by the "before" list to the "after" list also waits for
+    // the next dispatch.
+    void RunFirst(std::size_t count, Args... args) const {
+        if (count > entries_.size()) count = entries_.size();
         for (std::size_t i = 0; i < count; ++i) {
             try {
                 if (entries_[i].call) entries_[i].call(args...);

@@ -1,0 +1,22 @@
+// A stand-in for another module of the game: it holds its own copy of the kit's events, so that its
+// first handler wraps whatever the test program's events already redirected, and unloading it puts
+// its sites back.
+
+// Built without the kit's headers (test DLLs not linked with core), it exports nothing and the
+// test that loads it fails with that reason.
+#if __has_include("kit/Events.h")
+
+#include "kit/Events.h"
+
+using Note = void (*)(const char* what);
+
+extern "C" __declspec(dllexport) void StandInAddDrawHudHandlers(Note note) {
+    kit::events::DrawHud::Instance().AddBefore([note] { note("module before"); });
+    kit::events::DrawHud::Instance().AddAfter([note] { note("module after"); });
+}
+
+extern "C" __declspec(dllexport) int StandInIsDrawHudRedirected() {
+    return kit::events::DrawHud::Instance().IsSiteRedirected(0) ? 1 : 0;
+}
+
+#endif
