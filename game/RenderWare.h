@@ -1,0 +1,209 @@
+#pragma once
+
+// RenderWare as the 1.0 US executable links it: the structure layouts the weapons read and write
+// (only the fields they use) and the routines they call, each at its fixed address.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "game/CallingConventions.h"
+
+namespace game {
+
+struct RwV3d {
+    float x;
+    float y;
+    float z;
+};
+
+struct RwSphere {
+    RwV3d center;
+    float radius;
+};
+
+// Matrix type flags: a normal (unit-axis) and orthogonal rotation.
+inline constexpr std::uint32_t rwMATRIXTYPENORMAL = 0x00000001;
+inline constexpr std::uint32_t rwMATRIXTYPEORTHOGONAL = 0x00000002;
+
+struct RwMatrix {
+    RwV3d right;
+    std::uint32_t flags;
+    RwV3d up;
+    std::uint32_t pad1;
+    RwV3d at;
+    std::uint32_t pad2;
+    RwV3d pos;
+    std::uint32_t pad3;
+};
+
+struct RwObject {
+    std::uint8_t type;
+    std::uint8_t subType;
+    std::uint8_t flags;
+    std::uint8_t privateFlags;
+    void* parent;  // a frame's parent frame, an atomic's frame, a clump's root frame
+};
+
+struct RwLLLink {
+    void* next;
+    void* prev;
+};
+
+struct RwFrame {
+    RwObject object;
+    RwLLLink inDirtyListLink;
+    RwMatrix modelling;
+    RwMatrix ltm;
+    RwLLLink objectList;
+    RwFrame* child;
+    RwFrame* next;
+    RwFrame* root;
+};
+
+struct RpGeometry;
+struct RpClump;
+struct RpAtomic;
+struct RwTexDictionary;
+struct RwStream;
+
+using RpAtomicCallBackRender = RpAtomic*(GAME_CDECL*)(RpAtomic* atomic);
+using RpAtomicCallBack = RpAtomic*(GAME_CDECL*)(RpAtomic* atomic, void* data);
+using RwFrameCallBack = RwFrame*(GAME_CDECL*)(RwFrame* frame, void* data);
+
+// An atomic's object flag: drawn when set.
+inline constexpr std::uint8_t rpATOMICRENDER = 0x04;
+
+struct RpAtomic {
+    RwObject object;
+    RwLLLink inFrameListLink;
+    void* syncCallBack;
+    void* repEntry;
+    RpGeometry* geometry;
+    RwSphere boundingSphere;
+    RwSphere worldBoundingSphere;
+    RpClump* clump;
+    RwLLLink inClumpLink;
+    RpAtomicCallBackRender renderCallBack;
+};
+
+struct RpMorphTarget {
+    RpGeometry* parentGeom;
+    RwSphere boundingSphere;
+    RwV3d* verts;
+    RwV3d* normals;
+};
+
+inline constexpr std::uint32_t rpGEOMETRYNORMALS = 0x00000010;
+inline constexpr std::uint32_t rpGEOMETRYNATIVE = 0x01000000;
+
+// RpGeometryLock modes.
+inline constexpr std::int32_t rpGEOMETRYLOCKVERTICES = 0x02;
+inline constexpr std::int32_t rpGEOMETRYLOCKNORMALS = 0x04;
+
+struct RpGeometry {
+    RwObject object;
+    std::uint32_t flags;
+    std::uint16_t lockedSinceLastInst;
+    std::int16_t refCount;
+    std::int32_t numTriangles;
+    std::int32_t numVertices;
+    std::int32_t numMorphTargets;
+    std::int32_t numTexCoordSets;
+    void* matListMaterials;
+    std::int32_t matListCount;
+    std::int32_t matListSpace;
+    void* triangles;
+    void* preLitLum;
+    void* texCoords[8];
+    void* mesh;
+    void* repEntry;
+    RpMorphTarget* morphTarget;
+};
+
+struct RpClump {
+    RwObject object;  // parent: the root frame
+};
+
+#if defined(__i386__)
+static_assert(sizeof(RwMatrix) == 0x40);
+static_assert(offsetof(RwFrame, modelling) == 0x10);
+static_assert(offsetof(RwFrame, child) == 0x98);
+static_assert(offsetof(RwFrame, next) == 0x9C);
+static_assert(offsetof(RpAtomic, geometry) == 0x18);
+static_assert(offsetof(RpAtomic, renderCallBack) == 0x48);
+static_assert(offsetof(RpGeometry, numVertices) == 0x14);
+static_assert(offsetof(RpGeometry, morphTarget) == 0x5C);
+static_assert(offsetof(RpMorphTarget, verts) == 0x14);
+#endif
+
+inline RwFrame* RwFrameGetParent(const RwFrame* frame) { return static_cast<RwFrame*>(frame->object.parent); }
+inline RwFrame* RpAtomicGetFrame(const RpAtomic* atomic) { return static_cast<RwFrame*>(atomic->object.parent); }
+inline RwFrame* RpClumpGetFrame(const RpClump* clump) { return static_cast<RwFrame*>(clump->object.parent); }
+
+// RwStreamOpen arguments.
+inline constexpr std::int32_t rwSTREAMFILENAME = 2;
+inline constexpr std::int32_t rwSTREAMMEMORY = 3;
+inline constexpr std::int32_t rwSTREAMREAD = 1;
+// The data of a memory stream: RwStreamOpen copies both fields, the bytes must outlive the stream.
+struct RwMemory {
+    std::uint8_t* start;
+    std::uint32_t length;
+};
+// RwStreamFindChunk chunk type of a clump.
+inline constexpr std::uint32_t rwID_CLUMP = 0x10;
+
+// Routines.
+inline RwStream* RwStreamOpen(std::int32_t type, std::int32_t accessType, const void* data) {
+    return At<RwStream*(GAME_CDECL*)(std::int32_t, std::int32_t, const void*)>(0x7ECEF0)(type, accessType, data);
+}
+inline std::int32_t RwStreamClose(RwStream* stream, void* data) {
+    return At<std::int32_t(GAME_CDECL*)(RwStream*, void*)>(0x7ECE20)(stream, data);
+}
+inline std::int32_t RwStreamFindChunk(RwStream* stream, std::uint32_t type, std::uint32_t* lengthOut,
+                                      std::uint32_t* versionOut) {
+    return At<std::int32_t(GAME_CDECL*)(RwStream*, std::uint32_t, std::uint32_t*, std::uint32_t*)>(0x7ED2D0)(
+        stream, type, lengthOut, versionOut);
+}
+inline RpClump* RpClumpStreamRead(RwStream* stream) {
+    return At<RpClump*(GAME_CDECL*)(RwStream*)>(0x74B420)(stream);
+}
+inline std::int32_t RpClumpDestroy(RpClump* clump) {
+    return At<std::int32_t(GAME_CDECL*)(RpClump*)>(0x74A310)(clump);
+}
+inline std::int32_t RpClumpGetNumAtomics(RpClump* clump) {
+    return At<std::int32_t(GAME_CDECL*)(RpClump*)>(0x7498E0)(clump);
+}
+inline RpClump* RpClumpForAllAtomics(RpClump* clump, RpAtomicCallBack callback, void* data) {
+    return At<RpClump*(GAME_CDECL*)(RpClump*, RpAtomicCallBack, void*)>(0x749B70)(clump, callback, data);
+}
+inline RwFrame* RwFrameForAllChildren(RwFrame* frame, RwFrameCallBack callback, void* data) {
+    return At<RwFrame*(GAME_CDECL*)(RwFrame*, RwFrameCallBack, void*)>(0x7F0DC0)(frame, callback, data);
+}
+inline RwFrame* RwFrameUpdateObjects(RwFrame* frame) {
+    return At<RwFrame*(GAME_CDECL*)(RwFrame*)>(0x7F0910)(frame);
+}
+inline RwMatrix* RwMatrixUpdate(RwMatrix* matrix) {
+    return At<RwMatrix*(GAME_CDECL*)(RwMatrix*)>(0x7F18A0)(matrix);
+}
+inline RwTexDictionary* RwTexDictionaryGetCurrent() {
+    return At<RwTexDictionary*(GAME_CDECL*)()>(0x7F3A90)();
+}
+inline RwTexDictionary* RwTexDictionarySetCurrent(RwTexDictionary* dictionary) {
+    return At<RwTexDictionary*(GAME_CDECL*)(RwTexDictionary*)>(0x7F3A70)(dictionary);
+}
+inline RpGeometry* RpGeometryLock(RpGeometry* geometry, std::int32_t lockMode) {
+    return At<RpGeometry*(GAME_CDECL*)(RpGeometry*, std::int32_t)>(0x74C7D0)(geometry, lockMode);
+}
+inline RpGeometry* RpGeometryUnlock(RpGeometry* geometry) {
+    return At<RpGeometry*(GAME_CDECL*)(RpGeometry*)>(0x74C800)(geometry);
+}
+// The game's default atomic renderer.
+inline RpAtomic* AtomicDefaultRenderCallBack(RpAtomic* atomic) {
+    return At<RpAtomicCallBackRender>(0x7491C0)(atomic);
+}
+// The game's name of a frame (from its frame-name plugin); null or empty when it has none.
+inline const char* GetFrameNodeName(RwFrame* frame) {
+    return At<const char*(GAME_CDECL*)(RwFrame*)>(0x72FB30)(frame);
+}
+
+}  // namespace game

@@ -1,0 +1,31 @@
+#pragma once
+
+// Asset files of a weapon's folder: their paths, reading one whole behind a size gate, and testing
+// whether an optional one is there.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace weaponlib {
+
+// name plus extension (".lxr") inside dir, with one separator between them.
+std::wstring AssetFilePath(const std::wstring& dir, const std::wstring& name, const wchar_t* extension);
+
+enum class FileProbe {
+    Absent,   // the file or its folder does not exist
+    Present,
+    Failed,   // the file system would not say
+};
+
+// Judges a file-attribute query: attributesRead false means it failed with lastError.
+FileProbe ClassifyFileProbe(bool attributesRead, std::uint32_t lastError);
+
+// The 32-bit game side (AssetFileWin32.cpp). Neither throws.
+// Reads the file whole when its size lies in [minBytes, maxBytes] (tested before anything is read);
+// bytes changes only on success.
+bool ReadAssetFile(const std::wstring& path, std::uint64_t minBytes, std::uint64_t maxBytes,
+                   std::vector<std::uint8_t>& bytes) noexcept;
+FileProbe ProbeAssetFile(const std::wstring& path) noexcept;
+
+}  // namespace weaponlib

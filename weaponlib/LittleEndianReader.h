@@ -1,0 +1,46 @@
+#pragma once
+
+// Reads little-endian fields from a byte buffer. Every read first checks that the bytes it needs
+// are left, so a file that lies about its own layout can never make the reader step past its end.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace weaponlib {
+
+class LittleEndianReader {
+public:
+    LittleEndianReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(data ? size : 0) {}
+
+    std::size_t Remaining() const { return size_ - offset_; }
+
+    bool ReadBytes(void* out, std::size_t count) {
+        if (count > Remaining()) return false;
+        if (count != 0) std::memcpy(out, data_ + offset_, count);
+        offset_ += count;
+        return true;
+    }
+
+    bool ReadU32(std::uint32_t& out) {
+        std::uint8_t b[4];
+        if (!ReadBytes(b, 4)) return false;
+        out = static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+              static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+        return true;
+    }
+
+    bool ReadF32(float& out) {
+        std::uint32_t bits;
+        if (!ReadU32(bits)) return false;
+        std::memcpy(&out, &bits, sizeof out);
+        return true;
+    }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t offset_ = 0;
+};
+
+}  // namespace weaponlib
