@@ -1,0 +1,126 @@
+#pragma once
+
+// The game's peds (CPed) as the weapons read them: field offsets, the ped pool and the ped,
+// intelligence and statistics routines, each at its fixed address.
+
+#include <cstdint>
+
+#include "game/CallingConventions.h"
+#include "game/RenderWare.h"
+
+namespace game {
+
+struct CPed;
+struct CPedIntelligence;
+struct CTaskManager;
+struct CTaskSimpleUseGun;
+struct CEntity;
+struct CTask;
+struct CWeaponInfo;
+
+namespace ped {
+inline constexpr std::uint32_t kClump = 0x18;              // RpClump*
+inline constexpr std::uint32_t kStateFlags46D = 0x46D;     // uint8
+inline constexpr std::uint32_t kStateFlags46E = 0x46E;     // uint8
+inline constexpr std::uint32_t kStateFlags46F = 0x46F;     // uint8
+inline constexpr std::uint32_t kRenderFlags471 = 0x471;    // uint8; bit 0x40: bone matrices need an update
+inline constexpr std::uint8_t kRenderFlagUpdateBones = 0x40;
+inline constexpr std::uint32_t kStateFlags476 = 0x476;     // uint8
+inline constexpr std::uint32_t kStateFlags478 = 0x478;     // uint8
+inline constexpr std::uint32_t kIntelligence = 0x47C;      // CPedIntelligence*
+inline constexpr std::uint32_t kPlayerData = 0x480;        // CPlayerData*
+inline constexpr std::uint32_t kAimFloat510 = 0x510;       // float, radians
+inline constexpr std::uint32_t kAimFloat514 = 0x514;       // float, radians
+inline constexpr std::uint32_t kAimFlags528 = 0x528;       // uint8
+inline constexpr std::uint32_t kPedState = 0x530;          // int32
+inline constexpr std::uint32_t kMoveState = 0x534;         // int32
+inline constexpr std::uint32_t kHealth = 0x540;            // float
+inline constexpr std::uint32_t kHeading = 0x558;           // float, radians
+inline constexpr std::uint32_t kWeaponSlots = 0x5A0;       // 13 CWeapon records
+inline constexpr std::uint32_t kWeaponSlotSize = 0x1C;     // the weapon type is the record's first word
+inline constexpr std::uint32_t kWeaponSlotCount = 13;
+inline constexpr std::uint32_t kActiveWeaponSlot = 0x718;  // uint8
+}  // namespace ped
+
+namespace intelligence {
+inline constexpr std::uint32_t kTaskManager = 0x04;  // CTaskManager, inside the intelligence
+inline constexpr std::int32_t kSecondaryTaskPartialAnim = 4;  // the task manager's secondary slot
+}  // namespace intelligence
+
+namespace use_gun_task {
+inline constexpr std::uint32_t kFinished = 0x08;     // uint8
+inline constexpr std::uint32_t kInControl = 0x09;    // uint8
+inline constexpr std::uint32_t kFiredGun = 0x0B;     // uint8
+inline constexpr std::uint32_t kFireGunThisFrame = 0x0D;  // uint8
+inline constexpr std::uint32_t kCommandA = 0x0F;     // uint8
+inline constexpr std::uint32_t kCommandB = 0x10;     // uint8
+inline constexpr std::uint32_t kWeaponInfo = 0x30;   // CWeaponInfo*
+// Command states under which the task is ending by itself.
+inline constexpr std::uint8_t kCommandEndLeisurely = 6;
+inline constexpr std::uint8_t kCommandEndNow = 7;
+}  // namespace use_gun_task
+
+namespace player_data {
+inline constexpr std::uint32_t kClothes = 0x04;      // CPedClothesDesc*
+}  // namespace player_data
+
+namespace clothes {
+inline constexpr std::uint32_t kFatStat = 0x70;      // float
+}  // namespace clothes
+
+inline constexpr std::uint16_t kStatMuscle = 23;
+
+// The ped pool: a CPool whose byte map marks free slots with the sign bit.
+inline constexpr std::uint32_t kPedPoolPointer = 0xB74490;
+inline constexpr std::uint32_t kPedSize = 0x7C4;
+struct PedPool {
+    std::uint8_t* objects;
+    std::int8_t* byteMap;
+    std::int32_t size;
+};
+
+inline PedPool* GetPedPool() {
+    return *reinterpret_cast<PedPool**>(static_cast<std::uintptr_t>(kPedPoolPointer));
+}
+
+// The local player's ped for playerId -1.
+inline CPed* FindPlayerPed(std::int32_t playerId) {
+    return At<CPed*(GAME_CDECL*)(std::int32_t)>(0x56E210)(playerId);
+}
+// Brings the skin's bone matrices up to date with the animated frames.
+inline void UpdateRpHAnim(CPed* pedAsEntity) {
+    At<void(GAME_THISCALL*)(CPed*)>(0x532B20)(pedAsEntity);
+}
+// The player skin's shoulder correction over the current bone matrices.
+inline void ShoulderBoneRotation(RpClump* clump) {
+    At<void(GAME_CDECL*)(RpClump*)>(0x5DF560)(clump);
+}
+inline CEntity* GetEntityThatThisPedIsHolding(CPed* ped) {
+    return At<CEntity*(GAME_THISCALL*)(CPed*)>(0x5E02E0)(ped);
+}
+inline CTaskSimpleUseGun* GetTaskUseGun(CPedIntelligence* intelligence) {
+    return At<CTaskSimpleUseGun*(GAME_THISCALL*)(CPedIntelligence*)>(0x600F70)(intelligence);
+}
+inline CTask* GetTaskSecondary(CTaskManager* manager, std::int32_t slot) {
+    return At<CTask*(GAME_THISCALL*)(CTaskManager*, std::int32_t)>(0x681810)(manager, slot);
+}
+// The gun task's own animation and stance, given up and put back (methods of the task).
+inline std::int32_t UseGunClearAnim(CTaskSimpleUseGun* task, CPed* ped) {
+    return At<std::int32_t(GAME_THISCALL*)(CTaskSimpleUseGun*, CPed*)>(0x61E190)(task, ped);
+}
+inline void UseGunSetMoveAnim(CTaskSimpleUseGun* task, CPed* ped) {
+    At<void(GAME_THISCALL*)(CTaskSimpleUseGun*, CPed*)>(0x61E3F0)(task, ped);
+}
+// The ped's skill with a weapon type (a byte).
+inline std::uint8_t GetWeaponSkill(CPed* ped, std::uint32_t weaponType) {
+    return At<std::uint8_t(GAME_THISCALL*)(CPed*, std::uint32_t)>(0x5E3B60)(ped, weaponType);
+}
+// The weapon information of a weapon type at a skill.
+inline CWeaponInfo* GetWeaponInfo(std::uint32_t weaponType, std::uint8_t skill) {
+    return At<CWeaponInfo*(GAME_CDECL*)(std::uint32_t, std::uint8_t)>(0x743C60)(weaponType, skill);
+}
+inline float GetStatValue(std::uint16_t stat) {
+    return At<float(GAME_CDECL*)(std::uint16_t)>(0x558E40)(stat);
+}
+
+}  // namespace game
