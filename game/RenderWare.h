@@ -64,6 +64,7 @@ struct RpGeometry;
 struct RpClump;
 struct RpAtomic;
 struct RwTexDictionary;
+struct RwTexture;
 struct RwStream;
 
 using RpAtomicCallBackRender = RpAtomic*(GAME_CDECL*)(RpAtomic* atomic);
@@ -190,6 +191,9 @@ inline RwTexDictionary* RwTexDictionaryGetCurrent() {
 }
 inline RwTexDictionary* RwTexDictionarySetCurrent(RwTexDictionary* dictionary) {
     return At<RwTexDictionary*(GAME_CDECL*)(RwTexDictionary*)>(0x7F3A70)(dictionary);
+}
+inline std::int32_t RwTexDictionaryDestroy(RwTexDictionary* dictionary) {
+    return At<std::int32_t(GAME_CDECL*)(RwTexDictionary*)>(0x7F36A0)(dictionary);
 }
 inline RpGeometry* RpGeometryLock(RpGeometry* geometry, std::int32_t lockMode) {
     return At<RpGeometry*(GAME_CDECL*)(RpGeometry*, std::int32_t)>(0x74C7D0)(geometry, lockMode);

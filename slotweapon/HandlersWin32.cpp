@@ -34,6 +34,9 @@ void Runtime::ResetForNewGame() {
 
 void Runtime::ShutdownForRestart() {
     ResetForNewGame();
+    reloadAnimation.Stop();
+    // The game is about to drop its animation blocks; give back the reference held on ours.
+    reloadAnimation.ReleaseBlockReference();
 }
 
 void Runtime::OnPedRemoved(void* ped) {
@@ -42,11 +45,21 @@ void Runtime::OnPedRemoved(void* ped) {
 
 void Runtime::OnRenderWareShutdown() {
     ResetForNewGame();
+#if SLOTWEAPON_IS_VORTHEN
+    reloadClip.Reset();
+    fireClip.Reset();
+    lastFireClip.Reset();
+    emptyClip.Reset();
+#endif
     reloadAnimationReady = 0;
     iconTexture = nullptr;
 #if !SLOTWEAPON_IS_VORTHEN
     ringTexture = nullptr;
 #endif
+    if (modelClump != nullptr) game::RpClumpDestroy(modelClump);
+    modelClump = nullptr;
+    if (textureDictionary != nullptr) game::RwTexDictionaryDestroy(textureDictionary);
+    textureDictionary = nullptr;
     assetsAttempted = 0;
 #if SLOTWEAPON_IS_VORTHEN
     assetsReady = 0;

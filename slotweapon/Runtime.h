@@ -8,8 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "game/RenderWare.h"
 #include "kit/InlineHook.h"
 #include "slotweapon/Product.h"
+#include "weaponlib/ReloadAnimation.h"
+#if SLOTWEAPON_IS_VORTHEN
+#include "weaponlib/CarryPose.h"
+#include "weaponlib/WeaponMotion.h"
+#endif
 
 namespace SLOTWEAPON_NAMESPACE {
 
@@ -63,6 +69,15 @@ public:
     std::wstring assetsFolder;
     std::wstring logPath;
 
+    weaponlib::ReloadAnimation reloadAnimation;
+#if SLOTWEAPON_IS_VORTHEN
+    weaponlib::CarryPose carryPose;
+    weaponlib::WeaponMotion reloadClip{weaponlib::kVorthenWeaponMotion};
+    weaponlib::WeaponMotion fireClip{weaponlib::kVorthenWeaponMotion};
+    weaponlib::WeaponMotion lastFireClip{weaponlib::kVorthenWeaponMotion};
+    weaponlib::WeaponMotion emptyClip{weaponlib::kVorthenWeaponMotion};
+#endif
+
     std::uint32_t reloadStartMs = 0;
     std::uint32_t reloadCueIndex = 0;
 #if SLOTWEAPON_IS_VORTHEN
@@ -72,12 +87,12 @@ public:
     std::uint8_t reloadAnimationReady = 0;
     std::uint8_t presentationRunning = 0;
 
-    void* modelClump = nullptr;
-    void* textureDictionary = nullptr;
+    game::RpClump* modelClump = nullptr;
+    game::RwTexDictionary* textureDictionary = nullptr;
 #if !SLOTWEAPON_IS_VORTHEN
-    void* ringTexture = nullptr;
+    game::RwTexture* ringTexture = nullptr;
 #endif
-    void* iconTexture = nullptr;
+    game::RwTexture* iconTexture = nullptr;
     std::uint8_t iconDrawLogged = 0;
     std::uint8_t iconFailureLogged = 0;
 

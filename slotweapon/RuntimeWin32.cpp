@@ -60,7 +60,13 @@ struct StartupOps {
 
 }  // namespace
 
-Runtime::Runtime() {
+Runtime::Runtime()
+#if SLOTWEAPON_IS_VORTHEN
+    : reloadAnimation(weaponlib::kVorthenGunReloadAnimation, weaponlib::GameAnimationHost())
+#else
+    : reloadAnimation(weaponlib::kLumvexReloadAnimation, weaponlib::GameAnimationHost())
+#endif
+{
     muzzleOffset[0] = kProfile.defaultMuzzle.x;
     muzzleOffset[1] = kProfile.defaultMuzzle.y;
     muzzleOffset[2] = kProfile.defaultMuzzle.z;
