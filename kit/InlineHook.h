@@ -1,8 +1,10 @@
 #pragma once
 
 // Inline hooks on game functions: the first whole instructions of the target move into a
-// trampoline near it and a 5-byte jump (E9) to the detour takes their place. A hook is a movable
-// owner: destroying or resetting it puts the target's bytes back exactly.
+// trampoline near it and a 5-byte jump (E9) to the detour takes their place, written while the
+// process's other threads are held (a thread stopped inside the moved bytes continues in the
+// trampoline). A target that already jumps to another module's detour is hooked on top of it. A
+// hook is a movable owner: destroying or resetting it puts the target's bytes back exactly.
 
 #include <cstdint>
 #include <string>
@@ -21,8 +23,9 @@ public:
     InlineHook& operator=(const InlineHook&) = delete;
     ~InlineHook();
 
-    // Hooks target with detour. On failure nothing is written, the hook is empty and error (when
-    // given) says why.
+    // Hooks target with detour. On failure (unreadable target, code that cannot be moved, no
+    // memory near the target, threads that cannot be held) nothing is written, the hook is empty
+    // and error (when given) says why. Never throws.
     static InlineHook Create(std::uint32_t target, const void* detour, std::string* error = nullptr);
 
     bool IsInstalled() const noexcept { return state_ != nullptr; }
@@ -30,7 +33,8 @@ public:
     std::uint32_t Target() const noexcept;
     std::uint32_t Trampoline() const noexcept;
 
-    // Restores the target's bytes and frees the trampoline; the hook is empty afterwards.
+    // Restores the target's bytes and frees the trampoline; the hook is empty afterwards. Waits for
+    // calls of the original running on other threads.
     void Reset() noexcept;
 
     // Calls the original function through the trampoline under the hook's recursive lock; an empty
