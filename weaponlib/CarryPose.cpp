@@ -5,6 +5,17 @@
 
 namespace weaponlib {
 
+namespace {
+
+// A failed load keeps nothing of an earlier set, whether it fails before the parser runs or in it.
+void DiscardPoseSet(CarryPose& pose) {
+    pose.loaded = false;
+    pose.bones.clear();
+    for (CarryPoseClip& clip : pose.clips) clip = CarryPoseClip{};
+}
+
+}  // namespace
+
 void CarryPose::ResetApplicationState() {
     lastApplyMs = 0;
     lastApplyValid = false;
@@ -21,12 +32,12 @@ bool CarryPose::Load(const std::filesystem::path& path, std::uint32_t slot, std:
                      bool optionA, bool optionB) {
     try {
         ResetApplicationState();
-        loaded = false;
+        DiscardPoseSet(*this);
         if (slot > kMaxWeaponSlot || carrierWeaponType > kMaxCarrierWeaponType) return false;
         binding = CarryPoseBinding{slot, carrierWeaponType, optionA, optionB};
         return LoadFile(path);
     } catch (...) {
-        loaded = false;
+        DiscardPoseSet(*this);
         return false;
     }
 }
@@ -34,11 +45,11 @@ bool CarryPose::Load(const std::filesystem::path& path, std::uint32_t slot, std:
 bool CarryPose::Load(const std::filesystem::path& path) {
     try {
         ResetApplicationState();
-        loaded = false;
+        DiscardPoseSet(*this);
         binding = kVorthenGunCarryBinding;
         return LoadFile(path);
     } catch (...) {
-        loaded = false;
+        DiscardPoseSet(*this);
         return false;
     }
 }

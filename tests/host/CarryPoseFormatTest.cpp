@@ -220,18 +220,26 @@ TEST(CarryPoseLoad, BindsTheEngineBuildAndRefusesBadBindingsAndFiles) {
     EXPECT_FALSE(pose.binding.optionB);
     EXPECT_TRUE(pose.Load(good.path(), 12, 46, false, true));
 
+    // A load refused before the file is read keeps nothing of the set loaded before it.
     EXPECT_FALSE(pose.Load(good.path(), 13, 27, false, false));
     EXPECT_FALSE(pose.loaded);
+    EXPECT_TRUE(pose.bones.empty());
+    EXPECT_TRUE(pose.clips[weaponlib::kCarryAim].keys.empty());
     EXPECT_FALSE(pose.Load(good.path(), 3, 47, false, false));
 
     const TempFile empty(std::vector<std::uint8_t>{});
+    ASSERT_TRUE(pose.Load(good.path(), 3, 27, false, false));
     EXPECT_FALSE(pose.Load(empty.path(), 3, 27, false, false));
+    EXPECT_TRUE(pose.bones.empty());
     std::vector<std::uint8_t> large = WriteLxh(MakeLxhFile());
     large.resize(weaponlib::kLxhMaxFileBytes + 1);
     const TempFile oversized(large);
     EXPECT_FALSE(pose.Load(oversized.path(), 3, 27, false, false));
+    ASSERT_TRUE(pose.Load(good.path()));
     EXPECT_FALSE(pose.Load(good.path().string() + ".missing", 3, 27, false, false));
     EXPECT_FALSE(pose.loaded);
+    EXPECT_TRUE(pose.bones.empty());
+    EXPECT_TRUE(pose.clips[weaponlib::kCarryIdle].keys.empty());
 }
 
 TEST(CarryPoseLoad, VorthenGunBuildTakesThePathAloneAndResetsTheState) {
