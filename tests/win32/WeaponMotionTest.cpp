@@ -409,6 +409,58 @@ TEST_F(WeaponMotionGlue, DrivesTheNamedPartsVerticesFromTheVertexClip) {
     EXPECT_FALSE(motion.deformer.Apply(0));
 }
 
+TEST_F(WeaponMotionGlue, VertexClipThatTheClumpRefusesLeavesTheDeformerInactive) {
+    ASSERT_TRUE(folder.Write(L"spring.lxv", fixtures::WriteLxv(fixtures::MakeLxvClip(2, 3, 1000, "spring"))));
+    struct Case {
+        const char* what;
+        void (*arrange)(FakeModel&, game::RwFrame* spring);
+        bool loads;
+    };
+    const Case cases[] = {
+        {"a resting plain part", [](FakeModel&, game::RwFrame*) {}, true},
+        {"parented to another part",
+         [](FakeModel& m, game::RwFrame* spring) { spring->object.parent = &m.frames[1]; }, false},
+        {"moved 0.0002 from the root",
+         [](FakeModel&, game::RwFrame* spring) { spring->modelling.pos.x = 0.0002f; }, false},
+        {"a second frame of the name",
+         [](FakeModel& m, game::RwFrame*) { m.AddAtomic(m.AddFrame(m.root, "spring")); }, false},
+        {"geometry shared by two atomics",
+         [](FakeModel& m, game::RwFrame*) { m.atomics[0].geometry = &m.geometry; }, false},
+        {"native geometry",
+         [](FakeModel& m, game::RwFrame*) { m.geometry.flags |= game::rpGEOMETRYNATIVE; }, false},
+        {"vertex count differs", [](FakeModel& m, game::RwFrame*) { m.geometry.numVertices = 4; }, false},
+        {"no normal array", [](FakeModel& m, game::RwFrame*) { m.morphTarget.normals = nullptr; }, false},
+        {"clip leaves the bounding sphere",
+         [](FakeModel& m, game::RwFrame*) { m.morphTarget.boundingSphere.radius = 0.1f; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        model = std::make_unique<FakeModel>();
+        g_rw = FakeRenderWare{};
+        g_rw.model = model.get();
+        BuildTwoPartModel();
+        game::RwFrame* spring = model->AddFrame(model->root, "spring");
+        spring->modelling.right.x = spring->modelling.up.y = spring->modelling.at.z = 1.0f;
+        model->AddAtomic(spring)->geometry = model->MakeGeometry(3);
+        const game::RwV3d marker{7.0f, 7.0f, 7.0f};
+        model->verts.assign(3, marker);
+        model->morphTarget.verts = model->verts.data();
+        c.arrange(*model, spring);
+
+        weaponlib::DeformMotion deformer;
+        EXPECT_EQ(deformer.Load(&model->clump, folder.Path(L"spring.lxv")), c.loads);
+        EXPECT_EQ(deformer.IsActive(), c.loads);
+        EXPECT_EQ(g_rw.locks, g_rw.unlocks);
+        if (!c.loads) {
+            // Refused before anything was written, and nothing is written afterwards either.
+            EXPECT_FALSE(deformer.Apply(0));
+            EXPECT_EQ(g_rw.locks, 0);
+            EXPECT_EQ(model->verts[2].x, 7.0f);
+            EXPECT_TRUE(deformer.track.vertices.empty());
+        }
+    }
+}
+
 TEST_F(WeaponMotionGlue, VorthenGunReadsItsOneModelAndLumvexItsReducedClip) {
     BuildTwoPartModel();
     ASSERT_TRUE(folder.Write(L"empty.lxr", fixtures::WriteLxr(fixtures::MakeLxrClip(3, 2, 400, "LXR2"))));
