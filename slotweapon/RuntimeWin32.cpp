@@ -2,7 +2,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 #include <new>
 #include <string>
 
@@ -123,8 +122,15 @@ bool Runtime::CheckHookSite(std::size_t index) {
         static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(info.AllocationBase)),
         info.AllocationProtect, static_cast<std::uint32_t>(info.RegionSize), info.State, info.Protect, info.Type};
     if (!slotweapon::RegionHoldsSite(region, site.address)) return false;
+    // The region may change between the query and the read (another thread, another module's
+    // loader): ReadProcessMemory then fails where a plain read would fault inside the game.
     std::uint8_t actual[8];
-    std::memcpy(actual, reinterpret_cast<const void*>(site.address), sizeof actual);
+    SIZE_T copied = 0;
+    if (!ReadProcessMemory(GetCurrentProcess(), reinterpret_cast<const void*>(site.address), actual, sizeof actual,
+                           &copied) ||
+        copied != sizeof actual) {
+        return false;
+    }
     return slotweapon::SiteBytesMatch(actual, site.expected);
 #endif
 }

@@ -17,7 +17,7 @@
 namespace slotweapon {
 
 template <class Ops>
-bool RunStartupSequence(const SlotWeaponProfile& profile, Ops& ops) {
+bool RunStartupSteps(const SlotWeaponProfile& profile, Ops& ops) {
     const std::uint32_t version = ops.GameVersion();
     ops.Log(LoadingLine(profile, version));
     if (version != 1001 && version != 1002) {
@@ -61,6 +61,19 @@ bool RunStartupSequence(const SlotWeaponProfile& profile, Ops& ops) {
     ops.RegisterHandlers();
     ops.Log(ReadyLine(profile));
     return true;
+}
+
+// A start that ends in an exception (no memory for the effect vertices or the handlers) is a
+// failed start too: every hook object is reset before the exception goes on to the caller, so
+// that no game function stays patched by a module that stays inactive.
+template <class Ops>
+bool RunStartupSequence(const SlotWeaponProfile& profile, Ops& ops) {
+    try {
+        return RunStartupSteps(profile, ops);
+    } catch (...) {
+        for (std::size_t i = 0; i < kHookSiteCount; ++i) ops.ResetHook(i);
+        throw;
+    }
 }
 
 }  // namespace slotweapon

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@ struct FakeOps {
     std::vector<std::size_t> checked;
     bool handlersRegistered = false;
     bool verticesReserved = false;
+    bool reserveThrows = false;
+    bool registerThrows = false;
 
     std::uint32_t GameVersion() { return version; }
     bool CheckSite(std::size_t i) {
@@ -35,8 +38,14 @@ struct FakeOps {
         return true;
     }
     void ResetHook(std::size_t i) { resets.push_back(i); }
-    void ReserveEffectVertices() { verticesReserved = true; }
-    void RegisterHandlers() { handlersRegistered = true; }
+    void ReserveEffectVertices() {
+        if (reserveThrows) throw std::bad_alloc();
+        verticesReserved = true;
+    }
+    void RegisterHandlers() {
+        if (registerThrows) throw std::bad_alloc();
+        handlersRegistered = true;
+    }
     void Log(const std::string& line) { log.push_back(line); }
 };
 
@@ -135,6 +144,23 @@ TEST(SlotWeaponStartup, EachFailureRollsBackEverythingBeforeIt) {
     EXPECT_EQ(WeaponIconRollbackLine(kVorthenProfile), "Weapon icon hook unavailable; VorthenGun hooks rolled back.");
     EXPECT_EQ(InitializationExceptionLine(kVorthenProfile), "Initialization exception; VorthenGun unavailable.");
     EXPECT_EQ(InitializationExceptionLine(kLumvexProfile), "Initialization exception; Lumvex unavailable.");
+}
+
+// An exception after hooks went in (no memory for Lumvex's effect vertices or for the handlers)
+// still leaves no game function patched; the caller logs the exception line.
+TEST(SlotWeaponStartup, AnExceptionAfterHookingResetsEveryHook) {
+    FakeOps reserve;
+    reserve.reserveThrows = true;
+    EXPECT_THROW(RunStartupSequence(kLumvexProfile, reserve), std::bad_alloc);
+    EXPECT_EQ(reserve.installed, Range(6));
+    EXPECT_EQ(reserve.resets, Range(8));
+
+    FakeOps handlers;
+    handlers.registerThrows = true;
+    EXPECT_THROW(RunStartupSequence(kVorthenProfile, handlers), std::bad_alloc);
+    EXPECT_EQ(handlers.installed, Range(8));
+    EXPECT_EQ(handlers.resets, Range(8));
+    EXPECT_EQ(handlers.log.size(), 1u) << "no ready line";
 }
 
 TEST(SlotWeaponStartup, LogTimePrefixHasTwoDigitsAField) {
