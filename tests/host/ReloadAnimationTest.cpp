@@ -37,6 +37,35 @@ ReloadIfpShape LumvexShape() {
     return shape;
 }
 
+// The three builds in the order hub, VorthenGun, Lumvex, each with the file it accepts.
+struct BuildUnderTest {
+    const weaponlib::ReloadAnimationBuild* build;
+    ReloadIfpShape shape;
+};
+
+std::vector<BuildUnderTest> EveryBuild() {
+    return {{&weaponlib::kHubReloadAnimation, HubShape()},
+            {&weaponlib::kVorthenGunReloadAnimation, ReloadIfpShape{}},
+            {&weaponlib::kLumvexReloadAnimation, LumvexShape()}};
+}
+
+// A sentence in each build's wording, in the order of EveryBuild(): "{}" is the product word.
+std::vector<std::string> InEachWording(const std::string& pattern) {
+    std::vector<std::string> sentences;
+    for (const char* word : {"Ombrix weapon", "VorthenGun", "Lumvex"}) {
+        std::string sentence = pattern;
+        const std::size_t at = sentence.find("{}");
+        if (at != std::string::npos) sentence.replace(at, 2, word);
+        sentences.push_back(sentence);
+    }
+    return sentences;
+}
+
+bool LoadAs(ReloadAnimation& animation, const BuildUnderTest& b) {
+    if (!b.build->Configurable()) return animation.Load(kPath);
+    return animation.Load(kPath, b.shape.blockName.c_str(), b.shape.animName.c_str(), b.shape.durationMs);
+}
+
 class ReloadAnimationTest : public ::testing::Test {
 protected:
     ReloadAnimationTest() { game.files[kPath] = WriteReloadIfp(HubShape()); }
@@ -174,47 +203,66 @@ TEST_F(ReloadAnimationTest, FullTablesRefuseBeforeAnyFileAccess) {
 TEST_F(ReloadAnimationTest, EachLoadFailureLeavesItsSentenceAndNoReference) {
     struct Case {
         const char* name;
-        std::function<void(FakeAnimationGame&)> arrange;
-        const char* sentence;
+        std::function<void(FakeAnimationGame&, const ReloadIfpShape&)> arrange;
+        std::vector<std::string> sentences;  // hub, VorthenGun, Lumvex
     };
-    const char* missing = "Ombrix weapon/assets/vorthen_reload.ifp is missing or invalid.";
+    const std::vector<std::string> missing = {"Ombrix weapon/assets/vorthen_reload.ifp is missing or invalid.",
+                                              "VorthenGun/assets/vorthen_reload.ifp is missing or invalid.",
+                                              "Lumvex/assets/lumvex_reload.ifp is missing or invalid."};
+    const auto invalid = InEachWording("Invalid {} reload IFP.");
+    const auto notLoadedByGame = InEachWording("GTA could not load the {} animation block.");
+    const auto exception = InEachWording("Failed to read {} reload animation.");
+    auto duration = InEachWording("{} reload hierarchy duration does not match its source timeline.");
+    duration[2] = "Lumvex reload hierarchy did not load with a three-second timeline.";
     const Case cases[] = {
-        {"no file", [](FakeAnimationGame& g) { g.files.clear(); }, missing},
-        {"empty file", [](FakeAnimationGame& g) { g.files[kPath].clear(); }, missing},
-        {"file above 1 MiB", [](FakeAnimationGame& g) { g.files[kPath].resize(1048577); }, missing},
-        {"read fails", [](FakeAnimationGame& g) { g.readFails = true; },
-         "Failed to read Ombrix weapon reload animation bytes."},
-        {"read throws", [](FakeAnimationGame& g) { g.readThrows = true; },
-         "Failed to read Ombrix weapon reload animation."},
-        {"invalid file", [](FakeAnimationGame& g) { g.files[kPath].push_back(0); }, "Invalid Ombrix weapon reload IFP."},
-        {"wrong names", [](FakeAnimationGame& g) { g.files[kPath] = WriteReloadIfp({}); },
-         "Invalid Ombrix weapon reload IFP."},
-        {"stream refused", [](FakeAnimationGame& g) { g.streamOpenFails = true; },
-         "Could not open Ombrix weapon animation stream."},
-        {"game loads nothing", [](FakeAnimationGame& g) { g.loadDoesNothing = true; },
-         "GTA could not load the Ombrix weapon animation block."},
-        {"two animations", [](FakeAnimationGame& g) { g.loadedAnimationCount = 2; },
-         "GTA could not load the Ombrix weapon animation block."},
-        {"game throws while loading", [](FakeAnimationGame& g) { g.loadThrows = true; },
-         "Failed to read Ombrix weapon reload animation."},
-        {"hierarchy length off", [](FakeAnimationGame& g) { g.loadedLength = 2.5021f; },
-         "Ombrix weapon reload hierarchy duration does not match its source timeline."},
+        {"no file", [](FakeAnimationGame& g, const ReloadIfpShape&) { g.files.clear(); }, missing},
+        {"empty file", [](FakeAnimationGame& g, const ReloadIfpShape&) { g.files[kPath].clear(); }, missing},
+        {"file above 1 MiB", [](FakeAnimationGame& g, const ReloadIfpShape&) { g.files[kPath].resize(1048577); },
+         missing},
+        {"read fails", [](FakeAnimationGame& g, const ReloadIfpShape&) { g.readFails = true; },
+         InEachWording("Failed to read {} reload animation bytes.")},
+        {"read throws", [](FakeAnimationGame& g, const ReloadIfpShape&) { g.readThrows = true; }, exception},
+        {"invalid file", [](FakeAnimationGame& g, const ReloadIfpShape&) { g.files[kPath].push_back(0); }, invalid},
+        {"wrong names",
+         [](FakeAnimationGame& g, const ReloadIfpShape& s) {
+             ReloadIfpShape other = s;
+             other.blockName = "other";
+             other.animName = "other_reload";
+             g.files[kPath] = WriteReloadIfp(other);
+         },
+         invalid},
+        {"stream refused", [](FakeAnimationGame& g, const ReloadIfpShape&) { g.streamOpenFails = true; },
+         InEachWording("Could not open {} animation stream.")},
+        {"game loads nothing", [](FakeAnimationGame& g, const ReloadIfpShape&) { g.loadDoesNothing = true; },
+         notLoadedByGame},
+        {"two animations", [](FakeAnimationGame& g, const ReloadIfpShape&) { g.loadedAnimationCount = 2; },
+         notLoadedByGame},
+        {"game throws while loading", [](FakeAnimationGame& g, const ReloadIfpShape&) { g.loadThrows = true; },
+         exception},
+        {"hierarchy length off",
+         [](FakeAnimationGame& g, const ReloadIfpShape& s) {
+             g.loadedLength = static_cast<float>(s.durationMs) / 1000.0f + 0.0021f;
+         },
+         duration},
         {"hierarchy length not finite",
-         [](FakeAnimationGame& g) { g.loadedLength = std::numeric_limits<float>::quiet_NaN(); },
-         "Ombrix weapon reload hierarchy duration does not match its source timeline."},
+         [](FakeAnimationGame& g, const ReloadIfpShape&) { g.loadedLength = std::numeric_limits<float>::quiet_NaN(); },
+         duration},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        FakeAnimationGame fresh;
-        fresh.files[kPath] = WriteReloadIfp(HubShape());
-        c.arrange(fresh);
-        ReloadAnimation animation(weaponlib::kHubReloadAnimation, fresh.Host());
-        EXPECT_FALSE(animation.Load(kPath, "scorvane", "scorvane_reload", 2500));
-        EXPECT_STREQ(c.sentence, animation.lastError);
-        EXPECT_EQ(0, animation.referenceTaken);
-        EXPECT_EQ(0, fresh.addReferenceCalls);
-        EXPECT_EQ(0, fresh.filesOpen);
-        EXPECT_EQ(0, fresh.streamsOpen);
+    const auto builds = EveryBuild();
+    for (std::size_t b = 0; b < builds.size(); ++b) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " / " + builds[b].shape.blockName);
+            FakeAnimationGame fresh;
+            fresh.files[kPath] = WriteReloadIfp(builds[b].shape);
+            c.arrange(fresh, builds[b].shape);
+            ReloadAnimation animation(*builds[b].build, fresh.Host());
+            EXPECT_FALSE(LoadAs(animation, builds[b]));
+            EXPECT_STREQ(c.sentences[b].c_str(), animation.lastError);
+            EXPECT_EQ(0, animation.referenceTaken);
+            EXPECT_EQ(0, fresh.addReferenceCalls);
+            EXPECT_EQ(0, fresh.filesOpen);
+            EXPECT_EQ(0, fresh.streamsOpen);
+        }
     }
 }
 
@@ -305,43 +353,49 @@ TEST_F(ReloadAnimationTest, EachStartFailureLeavesNoPedAndNoAssociation) {
         const char* name;
         std::function<void(FakeAnimationGame&)> arrange;
         std::size_t ped;
-        std::uint32_t reloadMs;
-        const char* sentence;
+        bool load;
+        std::vector<std::string> sentences;  // hub, VorthenGun, Lumvex
     };
-    const char* noClump = "CJ has no valid animation clump.";
-    const char* busy = "CJ is already performing another held-object or partial animation.";
+    const auto noClump = InEachWording("CJ has no valid animation clump.");
+    const auto busy = InEachWording("CJ is already performing another held-object or partial animation.");
     const Case cases[] = {
-        {"no length", [](FakeAnimationGame&) {}, 0, 0, "Ombrix weapon reload animation is not loaded."},
-        {"not the player", [](FakeAnimationGame&) {}, 1, 2500, noClump},
-        {"no player", [](FakeAnimationGame& g) { g.playerIndex = -1; }, 0, 2500, noClump},
-        {"free pool slot", [](FakeAnimationGame& g) { g.byteMap[0] = -128; }, 0, 2500, noClump},
-        {"no clump", [](FakeAnimationGame& g) { g.PedState(0).hasClump = false; }, 0, 2500, noClump},
-        {"holds an object", [](FakeAnimationGame& g) { g.PedState(0).holdsObject = true; }, 0, 2500, busy},
-        {"partial task", [](FakeAnimationGame& g) { g.PedState(0).partialTask = true; }, 0, 2500, busy},
-        {"no association", [](FakeAnimationGame& g) { g.blendFails = true; }, 0, 2500,
-         "Could not create Ombrix weapon reload association."},
+        {"never loaded", [](FakeAnimationGame&) {}, 0, false, InEachWording("{} reload animation is not loaded.")},
+        {"not the player", [](FakeAnimationGame&) {}, 1, true, noClump},
+        {"no player", [](FakeAnimationGame& g) { g.playerIndex = -1; }, 0, true, noClump},
+        {"free pool slot", [](FakeAnimationGame& g) { g.byteMap[0] = -128; }, 0, true, noClump},
+        {"no clump", [](FakeAnimationGame& g) { g.PedState(0).hasClump = false; }, 0, true, noClump},
+        {"holds an object", [](FakeAnimationGame& g) { g.PedState(0).holdsObject = true; }, 0, true, busy},
+        {"partial task", [](FakeAnimationGame& g) { g.PedState(0).partialTask = true; }, 0, true, busy},
+        {"no association", [](FakeAnimationGame& g) { g.blendFails = true; }, 0, true,
+         InEachWording("Could not create {} reload association.")},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        FakeAnimationGame fresh;
-        fresh.files[kPath] = WriteReloadIfp(HubShape());
-        ReloadAnimation animation(weaponlib::kHubReloadAnimation, fresh.Host());
-        ASSERT_TRUE(animation.Load(kPath, "scorvane", "scorvane_reload", 2500));
-        c.arrange(fresh);
-        EXPECT_FALSE(animation.Start(fresh.PedPointer(c.ped), 0, c.reloadMs));
-        EXPECT_STREQ(c.sentence, animation.lastError);
-        EXPECT_EQ(nullptr, animation.ped);
-        EXPECT_EQ(nullptr, animation.association);
-        EXPECT_EQ(0, animation.playing);
-        EXPECT_TRUE(fresh.PedState(c.ped).clump.associations.empty());
+    const auto builds = EveryBuild();
+    for (std::size_t b = 0; b < builds.size(); ++b) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " / " + builds[b].shape.blockName);
+            FakeAnimationGame fresh;
+            fresh.files[kPath] = WriteReloadIfp(builds[b].shape);
+            ReloadAnimation animation(*builds[b].build, fresh.Host());
+            if (c.load) {
+                ASSERT_TRUE(LoadAs(animation, builds[b]));
+            }
+            c.arrange(fresh);
+            game::CPed* ped = fresh.PedPointer(c.ped);
+            EXPECT_FALSE(builds[b].build->Configurable() ? animation.Start(ped, 0, builds[b].shape.durationMs)
+                                                         : animation.Start(ped, 0));
+            EXPECT_STREQ(c.sentences[b].c_str(), animation.lastError);
+            EXPECT_EQ(nullptr, animation.ped);
+            EXPECT_EQ(nullptr, animation.association);
+            EXPECT_EQ(0, animation.playing);
+            EXPECT_TRUE(fresh.PedState(c.ped).clump.associations.empty());
+        }
     }
 
-    // A controller that never loaded.
-    EXPECT_FALSE(hub.Start(Player(), 0, 2500));
+    // The hub's play of no length.
+    LoadAndArm(hub);
+    EXPECT_FALSE(hub.Start(Player(), 0, 0));
     EXPECT_STREQ("Ombrix weapon reload animation is not loaded.", hub.lastError);
-    ReloadAnimation lumvex(weaponlib::kLumvexReloadAnimation, game.Host());
-    EXPECT_FALSE(lumvex.Start(Player(), 0));
-    EXPECT_STREQ("Lumvex reload animation is not loaded.", lumvex.lastError);
+    EXPECT_EQ(nullptr, hub.ped);
 }
 
 TEST_F(ReloadAnimationTest, AnotherStartBlendsThePreviousPlayOut) {
