@@ -141,16 +141,15 @@ bool Runtime::InstallHookSite(std::size_t index) {
 
 void Runtime::Initialize() {
     try {
-        wchar_t* modulePath = new wchar_t[kModulePathCapacity];
-        std::wstring moduleFile;
+        std::wstring moduleFile(kModulePathCapacity, L'\0');
         HMODULE self = nullptr;
+        DWORD length = 0;
         if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                                static_cast<LPCWSTR>(HookSiteDetour(slotweapon::kFireSite)), &self)) {
-            const DWORD length = GetModuleFileNameW(self, modulePath, kModulePathCapacity);
-            // A path cut at the buffer's end would name another folder: treat it as unreadable.
-            if (length != 0 && length < kModulePathCapacity) moduleFile.assign(modulePath, length);
+            length = GetModuleFileNameW(self, moduleFile.data(), kModulePathCapacity);
         }
-        delete[] modulePath;
+        // A path cut at the buffer's end would name another folder: treat it as unreadable.
+        moduleFile.resize(length < kModulePathCapacity ? length : 0);
         const slotweapon::ModulePaths paths = slotweapon::BuildModulePaths(moduleFile, kProfile);
         if (paths.moduleFolder.empty()) return;  // no log path yet, so nothing can be said
 
