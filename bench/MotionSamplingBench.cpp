@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/fixtures/LxrWriter.h"
-#include "weaponlib/LxrTrack.h"
+#include "weaponlib/motion/LxrTrack.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include "game/RenderWare.h"
 #include "kit/InlineHook.h"
 #include "slotweapon/Product.h"
-#include "weaponlib/ReloadAnimation.h"
+#include "weaponlib/reload/ReloadAnimation.h"
 #if SLOTWEAPON_IS_VORTHEN
-#include "weaponlib/CarryPose.h"
-#include "weaponlib/WeaponMotion.h"
+#include "weaponlib/carry/CarryPose.h"
+#include "weaponlib/motion/WeaponMotion.h"
 #endif
 
 namespace SLOTWEAPON_NAMESPACE {

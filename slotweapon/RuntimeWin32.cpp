@@ -12,7 +12,7 @@
 #include "slotweapon/SiteRegion.h"
 #include "slotweapon/StartupSequence.h"
 #include "slotweapon/StartupText.h"
-#include "weaponlib/HookSiteGuards.h"
+#include "weaponlib/guards/HookSiteGuards.h"
 
 namespace SLOTWEAPON_NAMESPACE {
 

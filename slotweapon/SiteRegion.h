@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "weaponlib/HookSiteGuards.h"
+#include "weaponlib/guards/HookSiteGuards.h"
 
 namespace slotweapon {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "weaponlib/AssetFile.h"
+#include "weaponlib/files/AssetFile.h"
 
 using weaponlib::FileProbe;
 

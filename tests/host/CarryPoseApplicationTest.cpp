@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/fixtures/LxhWriter.h"
-#include "weaponlib/CarryPoseApplication.h"
+#include "weaponlib/carry/CarryPoseApplication.h"
 
 using namespace weaponlib;
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tests/fixtures/LxhWriter.h"
-#include "weaponlib/CarryPose.h"
+#include "weaponlib/carry/CarryPose.h"
 
 using fixtures::LxhFile;
 using fixtures::MakeLxhFile;

@@ -5,8 +5,8 @@
 #include <limits>
 #include <vector>
 
-#include "weaponlib/CarrySolvers.h"
-#include "weaponlib/PoseMatrix.h"
+#include "weaponlib/carry/CarrySolvers.h"
+#include "weaponlib/carry/PoseMatrix.h"
 
 using namespace weaponlib;
 

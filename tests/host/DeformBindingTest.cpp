@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "tests/fixtures/LxvWriter.h"
-#include "weaponlib/DeformBinding.h"
+#include "weaponlib/motion/DeformBinding.h"
 
 using weaponlib::DeformBindRefusal;
 using weaponlib::DeformTargetFacts;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "weaponlib/GameWindow.h"
+#include "weaponlib/sound/GameWindow.h"
 
 using weaponlib::GameWindowChoice;
 using weaponlib::WindowCandidate;

@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "weaponlib/HookSiteGuards.h"
+#include "weaponlib/guards/HookSiteGuards.h"
 
 using weaponlib::IsForceTargetValid;
 using weaponlib::NormalizePathLexically;

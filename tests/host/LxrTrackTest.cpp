@@ -8,7 +8,7 @@
 
 #include "tests/fixtures/BinaryStore.h"
 #include "tests/fixtures/LxrWriter.h"
-#include "weaponlib/LxrTrack.h"
+#include "weaponlib/motion/LxrTrack.h"
 
 using fixtures::LxrClip;
 using fixtures::MakeLxrClip;

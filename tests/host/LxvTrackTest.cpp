@@ -7,7 +7,7 @@
 
 #include "tests/fixtures/BinaryStore.h"
 #include "tests/fixtures/LxvWriter.h"
-#include "weaponlib/LxvTrack.h"
+#include "weaponlib/motion/LxvTrack.h"
 
 using fixtures::LxvClip;
 using fixtures::MakeLxvClip;

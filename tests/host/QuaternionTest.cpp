@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "weaponlib/Quaternion.h"
+#include "weaponlib/motion/Quaternion.h"
 
 using weaponlib::Quaternion;
 using weaponlib::SlerpQuaternion;

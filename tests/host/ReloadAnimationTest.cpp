@@ -8,7 +8,7 @@
 
 #include "tests/fixtures/FakeAnimationGame.h"
 #include "tests/fixtures/ReloadIfpWriter.h"
-#include "weaponlib/ReloadAnimation.h"
+#include "weaponlib/reload/ReloadAnimation.h"
 
 using fixtures::FakeAnimationGame;
 using fixtures::ReloadIfpShape;

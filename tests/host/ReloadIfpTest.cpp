@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/fixtures/ReloadIfpWriter.h"
-#include "weaponlib/ReloadIfp.h"
+#include "weaponlib/reload/ReloadIfp.h"
 
 using fixtures::IfpFloatAt;
 using fixtures::IfpKeyOffset;

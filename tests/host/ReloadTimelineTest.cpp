@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "weaponlib/ReloadTimeline.h"
+#include "weaponlib/reload/ReloadTimeline.h"
 
 using weaponlib::PlanReloadFrame;
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/fixtures/WaveFileWriter.h"
-#include "weaponlib/SoundBank.h"
+#include "weaponlib/sound/SoundBank.h"
 
 using weaponlib::SoundBank;
 using weaponlib::SoundBankEntry;

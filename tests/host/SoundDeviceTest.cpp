@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "weaponlib/SoundDevice.h"
+#include "weaponlib/sound/SoundDevice.h"
 
 using weaponlib::CopyToLockedParts;
 

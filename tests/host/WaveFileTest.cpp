@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/fixtures/WaveFileWriter.h"
-#include "weaponlib/WaveFile.h"
+#include "weaponlib/sound/WaveFile.h"
 
 using fixtures::WaveChunk;
 using fixtures::WaveParameters;

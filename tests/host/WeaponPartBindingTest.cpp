@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "weaponlib/WeaponPartBinding.h"
+#include "weaponlib/motion/WeaponPartBinding.h"
 
 using weaponlib::PartBindRefusal;
 

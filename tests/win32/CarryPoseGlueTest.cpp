@@ -10,8 +10,8 @@
 #include "game/Ped.h"
 #include "game/SkinHierarchy.h"
 #include "tests/fixtures/LxhWriter.h"
-#include "weaponlib/CarryPose.h"
-#include "weaponlib/CarryPoseApplication.h"
+#include "weaponlib/carry/CarryPose.h"
+#include "weaponlib/carry/CarryPoseApplication.h"
 
 // The carry pose's game glue run against a fake game: the ped pool, the player's ped with its
 // skin hierarchy and associations laid out at the 32-bit offsets, and every game routine the glue

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "weaponlib/HookSiteGuards.h"
+#include "weaponlib/guards/HookSiteGuards.h"
 
 using weaponlib::ClassifyHookSite;
 using weaponlib::ClassifyHookSiteWithSilentPatch;

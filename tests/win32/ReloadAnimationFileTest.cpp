@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "tests/fixtures/ReloadIfpWriter.h"
-#include "weaponlib/AnimationHost.h"
-#include "weaponlib/ReloadIfp.h"
+#include "weaponlib/reload/AnimationHost.h"
+#include "weaponlib/reload/ReloadIfp.h"
 
 namespace {
 

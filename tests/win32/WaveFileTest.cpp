@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "tests/fixtures/WaveFileWriter.h"
-#include "weaponlib/DirectSoundWin32.h"
-#include "weaponlib/SoundBank.h"
-#include "weaponlib/WaveFileWin32.h"
+#include "weaponlib/sound/DirectSoundWin32.h"
+#include "weaponlib/sound/SoundBank.h"
+#include "weaponlib/sound/WaveFileWin32.h"
 
 using weaponlib::kHubWaveRules;
 using weaponlib::kWeaponModuleWaveRules;

@@ -12,8 +12,8 @@
 #include "game/RenderWare.h"
 #include "tests/fixtures/LxrWriter.h"
 #include "tests/fixtures/LxvWriter.h"
-#include "weaponlib/AssetFile.h"
-#include "weaponlib/WeaponMotion.h"
+#include "weaponlib/files/AssetFile.h"
+#include "weaponlib/motion/WeaponMotion.h"
 
 // The weapon motion's RenderWare side run against a fake RenderWare: every routine it calls is a
 // jump at the game's address into a stand-in here, over clumps built from the real 32-bit layouts.

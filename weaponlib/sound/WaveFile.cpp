@@ -1,0 +1,87 @@
+#include "weaponlib/sound/WaveFile.h"
+
+#include <cstring>
+
+namespace weaponlib {
+
+namespace {
+
+std::uint16_t ReadU16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+std::uint32_t ReadU32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+bool HasId(const std::uint8_t* p, const char (&id)[5]) {
+    return std::memcmp(p, id, 4) == 0;
+}
+
+constexpr std::size_t kChunkHeaderBytes = 8;
+constexpr std::size_t kFormatBytes = 16;
+constexpr std::size_t kFirstChunk = 12;
+
+}  // namespace
+
+WaveRefusal ParseWaveFile(std::span<const std::uint8_t> file, const WaveFileRules& rules, WaveFormat& format,
+                          std::vector<std::uint8_t>& samples) {
+    const std::size_t size = file.size();
+    if (size < rules.minFileBytes || size > rules.maxFileBytes || size < kFirstChunk) return WaveRefusal::FileSize;
+    const std::uint8_t* bytes = file.data();
+    if (!HasId(bytes, "RIFF")) return WaveRefusal::NotRiff;
+    if (!HasId(bytes + 8, "WAVE")) return WaveRefusal::NotWave;
+
+    const std::uint8_t* formatChunk = nullptr;
+    const std::uint8_t* data = nullptr;
+    std::size_t dataBytes = 0;
+    // offset never passes size, so the bytes left are never negative.
+    std::size_t offset = kFirstChunk;
+    while (size - offset >= kChunkHeaderBytes) {
+        const std::uint8_t* header = bytes + offset;
+        const std::uint32_t chunkBytes = ReadU32(header + 4);
+        offset += kChunkHeaderBytes;
+        if (chunkBytes > size - offset) return WaveRefusal::ChunkTooLarge;
+        const std::uint8_t* body = bytes + offset;
+        if (HasId(header, "fmt ")) {
+            if (chunkBytes >= kFormatBytes) formatChunk = body;
+        } else if (HasId(header, "data")) {
+            data = body;
+            dataBytes = chunkBytes;
+        }
+        offset += chunkBytes;
+        // An odd last chunk often comes without its pad byte; stepping over a byte that is not
+        // there would carry the offset past the end.
+        if ((chunkBytes & 1u) != 0 && offset < size) ++offset;
+    }
+
+    if (formatChunk == nullptr) return WaveRefusal::NoFormat;
+    if (data == nullptr || dataBytes == 0) return WaveRefusal::NoData;
+    WaveFormat f;
+    f.formatTag = ReadU16(formatChunk);
+    f.channels = ReadU16(formatChunk + 2);
+    f.samplesPerSecond = ReadU32(formatChunk + 4);
+    f.averageBytesPerSecond = ReadU32(formatChunk + 8);
+    f.blockAlign = ReadU16(formatChunk + 12);
+    f.bitsPerSample = ReadU16(formatChunk + 14);
+    if (f.formatTag != 1) return WaveRefusal::FormatTag;
+    if (f.channels != 1 && f.channels != 2) return WaveRefusal::Channels;
+    if (f.bitsPerSample != 16) return WaveRefusal::BitsPerSample;
+    if (f.samplesPerSecond < rules.minSampleRate || f.samplesPerSecond > rules.maxSampleRate) {
+        return WaveRefusal::SampleRate;
+    }
+    if (f.blockAlign != f.channels * 2u) return WaveRefusal::BlockAlign;
+    if (dataBytes % f.blockAlign != 0) return WaveRefusal::DataLength;
+    if (rules.byteRateMustMatch &&
+        static_cast<std::uint64_t>(f.averageBytesPerSecond) !=
+            static_cast<std::uint64_t>(f.blockAlign) * f.samplesPerSecond) {
+        return WaveRefusal::ByteRate;
+    }
+
+    samples.assign(data, data + dataBytes);
+    format = f;
+    return WaveRefusal::None;
+}
+
+}  // namespace weaponlib

@@ -1,0 +1,72 @@
+#include "weaponlib/sound/WaveFileWin32.h"
+
+namespace weaponlib {
+
+namespace {
+
+class FileHandle {
+public:
+    explicit FileHandle(HANDLE handle) : handle_(handle) {}
+    ~FileHandle() {
+        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    HANDLE get() const { return handle_; }
+
+private:
+    HANDLE handle_;
+};
+
+bool ReadWhole(HANDLE file, std::uint8_t* out, std::size_t bytes) {
+    while (bytes > 0) {
+        DWORD got = 0;
+        const DWORD want = bytes > 0x100000u ? 0x100000u : static_cast<DWORD>(bytes);
+        if (!ReadFile(file, out, want, &got, nullptr) || got == 0) return false;
+        out += got;
+        bytes -= got;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReadWaveFile(const wchar_t* path, const WaveFileRules& rules, WaveFormat& format,
+                  std::vector<std::uint8_t>& samples) noexcept {
+    if (path == nullptr) return false;
+    try {
+        FileHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+        if (file.get() == INVALID_HANDLE_VALUE) return false;
+        LARGE_INTEGER size{};
+        if (!GetFileSizeEx(file.get(), &size)) return false;
+        if (size.QuadPart < rules.minFileBytes || size.QuadPart > rules.maxFileBytes) return false;
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size.QuadPart));
+        if (!ReadWhole(file.get(), bytes.data(), bytes.size())) return false;
+        return ParseWaveFile(bytes, rules, format, samples) == WaveRefusal::None;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool ReadWaveFile(const wchar_t* path, const WaveFileRules& rules, WAVEFORMATEX& format,
+                  std::vector<std::uint8_t>& samples) noexcept {
+    WaveFormat read;
+    if (!ReadWaveFile(path, rules, read, samples)) return false;
+    format = ToWaveFormatEx(read);
+    return true;
+}
+
+WAVEFORMATEX ToWaveFormatEx(const WaveFormat& format) {
+    WAVEFORMATEX out{};
+    out.wFormatTag = format.formatTag;
+    out.nChannels = format.channels;
+    out.nSamplesPerSec = format.samplesPerSecond;
+    out.nAvgBytesPerSec = format.averageBytesPerSecond;
+    out.nBlockAlign = format.blockAlign;
+    out.wBitsPerSample = format.bitsPerSample;
+    out.cbSize = 0;
+    return out;
+}
+
+}  // namespace weaponlib
