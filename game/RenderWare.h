@@ -150,8 +150,18 @@ struct RwMemory {
     std::uint8_t* start;
     std::uint32_t length;
 };
-// RwStreamFindChunk chunk type of a clump.
+// RwStreamFindChunk chunk types.
 inline constexpr std::uint32_t rwID_CLUMP = 0x10;
+inline constexpr std::uint32_t rwID_TEXDICTIONARY = 0x16;
+
+struct RwRaster;
+// A texture's first word is its raster.
+struct RwTextureHead {
+    RwRaster* raster;
+};
+inline RwRaster* RwTextureGetRaster(const RwTexture* texture) {
+    return reinterpret_cast<const RwTextureHead*>(texture)->raster;
+}
 
 // Routines.
 inline RwStream* RwStreamOpen(std::int32_t type, std::int32_t accessType, const void* data) {
@@ -194,6 +204,19 @@ inline RwTexDictionary* RwTexDictionarySetCurrent(RwTexDictionary* dictionary) {
 }
 inline std::int32_t RwTexDictionaryDestroy(RwTexDictionary* dictionary) {
     return At<std::int32_t(GAME_CDECL*)(RwTexDictionary*)>(0x7F36A0)(dictionary);
+}
+inline RwTexDictionary* RwTexDictionaryStreamRead(RwStream* stream) {
+    return At<RwTexDictionary*(GAME_CDECL*)(RwStream*)>(0x804C30)(stream);
+}
+inline RwTexture* RwTexDictionaryFindNamedTexture(RwTexDictionary* dictionary, const char* name) {
+    return At<RwTexture*(GAME_CDECL*)(RwTexDictionary*, const char*)>(0x7F39F0)(dictionary, name);
+}
+inline RwTexture* RwTextureSetRaster(RwTexture* texture, RwRaster* raster) {
+    return At<RwTexture*(GAME_CDECL*)(RwTexture*, RwRaster*)>(0x7F35D0)(texture, raster);
+}
+// The game's Direct3D 9 device (an IDirect3DDevice9*), null before the renderer is up.
+inline void* RwD3D9GetCurrentD3DDevice() {
+    return At<void*(GAME_CDECL*)()>(0x7F9D50)();
 }
 inline RpGeometry* RpGeometryLock(RpGeometry* geometry, std::int32_t lockMode) {
     return At<RpGeometry*(GAME_CDECL*)(RpGeometry*, std::int32_t)>(0x74C7D0)(geometry, lockMode);
