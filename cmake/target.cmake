@@ -21,23 +21,31 @@ target_include_directories(core PUBLIC "${CMAKE_SOURCE_DIR}")
 target_link_libraries(core PUBLIC zydis)
 target_link_libraries(core PUBLIC psapi)
 
-# add_weapon_module(NAME DEFINE folder...): one .asi from the slot-weapon framework's 32-bit glue,
-# compiled for one product, plus that product's own 32-bit files.
-function(add_asi_module name define)
+# add_asi_module(NAME PRODUCT_HEADER folder...): one .asi from the slot-weapon framework's 32-bit
+# glue, compiled for one product (its header names the product), plus that product's own 32-bit
+# files. The module is linked in the build tree with its debug information; dist/ gets a stripped
+# copy that points at the debug file kept beside the build.
+function(add_asi_module name product_header)
   set(sources "")
   foreach(dir IN LISTS ARGN)
     file(GLOB_RECURSE files CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${dir}/*Win32.cpp")
     list(APPEND sources ${files})
   endforeach()
   add_library(${name} SHARED ${sources} "${CMAKE_SOURCE_DIR}/${ARGV2}/${name}.def")
-  target_compile_definitions(${name} PRIVATE ${define})
+  target_compile_definitions(${name} PRIVATE "SLOTWEAPON_PRODUCT_HEADER=\"${product_header}\"")
   target_link_libraries(${name} PRIVATE core)
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".asi"
-    LIBRARY_OUTPUT_DIRECTORY "${DIST_DIR}" RUNTIME_OUTPUT_DIRECTORY "${DIST_DIR}")
+    LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/modules" RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/modules")
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${DIST_DIR}"
+    COMMAND "${CMAKE_OBJCOPY}" --only-keep-debug "$<TARGET_FILE:${name}>" "$<TARGET_FILE:${name}>.debug"
+    COMMAND "${CMAKE_OBJCOPY}" --strip-debug --strip-unneeded
+            "--add-gnu-debuglink=$<TARGET_FILE:${name}>.debug" "$<TARGET_FILE:${name}>" "${DIST_DIR}/${name}.asi"
+    VERBATIM)
 endfunction()
 
-add_asi_module(VorthenGun SLOTWEAPON_PRODUCT_VORTHEN vorthen slotweapon)
-add_asi_module(Lumvex SLOTWEAPON_PRODUCT_LUMVEX lumvex slotweapon)
+add_asi_module(VorthenGun vorthen/VorthenProduct.h vorthen slotweapon)
+add_asi_module(Lumvex lumvex/LumvexProduct.h lumvex slotweapon)
 add_custom_target(modules DEPENDS VorthenGun Lumvex)
 
 # GoogleTest for the 32-bit test programs, built from Debian's source.
@@ -84,4 +92,7 @@ endif()
 
 add_test(NAME ModulesImportOnlyWindowsDlls
          COMMAND "${CMAKE_SOURCE_DIR}/tests/scripts/check-module-imports"
-                 "$<TARGET_FILE:VorthenGun>" "$<TARGET_FILE:Lumvex>")
+                 "${DIST_DIR}/VorthenGun.asi" "${DIST_DIR}/Lumvex.asi")
+add_test(NAME ModulesExportOnlyTheirInterface
+         COMMAND "${CMAKE_SOURCE_DIR}/tests/scripts/check-module-exports"
+                 "${DIST_DIR}/VorthenGun.asi" "${DIST_DIR}/Lumvex.asi")

@@ -1,42 +1,29 @@
-// The runtime's work on the game's events. Equip, reload, drawing and assets arrive with the
-// weapon's features; until the weapon is equipped these handlers only keep the state in step.
+// The runtime's work on the game's events besides the per-frame update: world drawing, the game's
+// resets and restarts, a ped's removal, the renderer's shutdown and its device changes.
 
 #include "slotweapon/Runtime.h"
 #include "slotweapon/StartupText.h"
 
 namespace SLOTWEAPON_NAMESPACE {
 
-void Runtime::Update() {
-    if (!ready) return;
-}
-
 void Runtime::DrawWorldEffects() {
-    if (!ready || !active) return;
-}
-
-void Runtime::DrawHudAmmo() {
-    if (!ready || !active || hubMenuOpen) return;
-}
-
-void Runtime::Unequip(bool restorePrevious, bool keepSlot) {
-    (void)restorePrevious;
-    (void)keepSlot;
-    if (!active) return;
-    active = 0;
-    carrier = nullptr;
+    if (!ready) return;
+    parts.DrawWorld(*this);
 }
 
 void Runtime::ResetForNewGame() {
     Unequip(true, false);
+    parts.ResetForNewGame(*this);
     lastUpdateMs = 0;
-    typedProgress = 0;
+    input.typedProgress = 0;
 }
 
 void Runtime::ShutdownForRestart() {
     ResetForNewGame();
     reloadAnimation.Stop();
-    // The game is about to drop its animation blocks; give back the reference held on ours.
+    // The game is about to drop its animation blocks; give back the references held on ours.
     reloadAnimation.ReleaseBlockReference();
+    parts.ReleaseAnimationBlocks(*this);
 }
 
 void Runtime::OnPedRemoved(void* ped) {
@@ -44,31 +31,23 @@ void Runtime::OnPedRemoved(void* ped) {
 }
 
 void Runtime::OnRenderWareShutdown() {
+    // A module that never started loaded nothing and must not touch the game's objects.
+    if (!ready) return;
     ResetForNewGame();
-#if SLOTWEAPON_IS_VORTHEN
-    reloadClip.Reset();
-    fireClip.Reset();
-    lastFireClip.Reset();
-    emptyClip.Reset();
-#endif
+    sounds.Release();
+    parts.ReleaseAssets(*this);
     reloadAnimationReady = 0;
     iconTexture = nullptr;
-#if !SLOTWEAPON_IS_VORTHEN
     ringTexture = nullptr;
-#endif
-    if (modelClump != nullptr) game::RpClumpDestroy(modelClump);
-    modelClump = nullptr;
-    if (textureDictionary != nullptr) game::RwTexDictionaryDestroy(textureDictionary);
-    textureDictionary = nullptr;
+    DestroyModelAndDictionary();
     assetsAttempted = 0;
-#if SLOTWEAPON_IS_VORTHEN
     assetsReady = 0;
-#endif
     Log("%s", slotweapon::kAssetsReleasedLine);
 }
 
-#if SLOTWEAPON_IS_VORTHEN
-void Runtime::OnDeviceChange() {}
-#endif
+void Runtime::OnDeviceChange() {
+    if (!ready) return;
+    parts.OnDeviceChange(*this);
+}
 
 }  // namespace SLOTWEAPON_NAMESPACE

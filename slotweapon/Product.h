@@ -1,24 +1,10 @@
 #pragma once
 
-// Selects the product that this copy of the framework is compiled for. Only the modules' own
-// 32-bit sources include it.
+// The product this copy of the framework is compiled for. Each module's build names its product's
+// header (SLOTWEAPON_PRODUCT_HEADER); that header names the namespace, the profile and the
+// product's own parts, so the framework itself never asks which product it is.
 
-#include "slotweapon/SlotWeaponProfile.h"
-
-#if defined(SLOTWEAPON_PRODUCT_VORTHEN)
-#define SLOTWEAPON_NAMESPACE vorthen
-#define SLOTWEAPON_IS_VORTHEN 1
-#elif defined(SLOTWEAPON_PRODUCT_LUMVEX)
-#define SLOTWEAPON_NAMESPACE lumvex
-#define SLOTWEAPON_IS_VORTHEN 0
-#else
-#error "Build the framework with SLOTWEAPON_PRODUCT_VORTHEN or SLOTWEAPON_PRODUCT_LUMVEX"
+#ifndef SLOTWEAPON_PRODUCT_HEADER
+#error "Each weapon module's build names its product header in SLOTWEAPON_PRODUCT_HEADER"
 #endif
-
-namespace SLOTWEAPON_NAMESPACE {
-#if SLOTWEAPON_IS_VORTHEN
-inline constexpr const slotweapon::SlotWeaponProfile& kProfile = slotweapon::kVorthenProfile;
-#else
-inline constexpr const slotweapon::SlotWeaponProfile& kProfile = slotweapon::kLumvexProfile;
-#endif
-}  // namespace SLOTWEAPON_NAMESPACE
+#include SLOTWEAPON_PRODUCT_HEADER

@@ -3,37 +3,29 @@
 // The one runtime object of a weapon module: all of its state, reached by every handler, detour and
 // export through the module's global pointer. It is created once and never destroyed, so its inline
 // hooks stay until the process ends.
+//
+// What the two weapons share is here; what only one weapon has lives in its product parts
+// (`parts`, vorthen/VorthenParts.h or lumvex/LumvexParts.h), which the framework calls at fixed
+// points: asset load and release, the equip's extra animations, equip and holster, the game's
+// resets, the start and end of each frame, the reload start and its motion, the displayed model
+// and the weapon's draw, the shot and the world drawing.
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
+#include "game/Ped.h"
 #include "game/RenderWare.h"
+#include "game/Weapons.h"
 #include "kit/InlineHook.h"
+#include "slotweapon/CarrierSlot.h"
+#include "slotweapon/KeyInput.h"
+#include "slotweapon/Magazine.h"
 #include "slotweapon/Product.h"
+#include "slotweapon/SlotWeaponSounds.h"
+#include "weaponlib/records/WeaponRecords.h"
 #include "weaponlib/reload/ReloadAnimation.h"
-#if SLOTWEAPON_IS_VORTHEN
-#include "weaponlib/carry/CarryPose.h"
-#include "weaponlib/motion/WeaponMotion.h"
-#endif
 
 namespace SLOTWEAPON_NAMESPACE {
-
-struct PreviousWeapon {
-    std::uint32_t type = 0;
-    std::uint32_t clip = 0;
-    std::uint32_t total = 0;
-    std::uint32_t slot = 0;
-};
-
-// One immediate-mode vertex of the effects (position, normal, colour, texture coordinates).
-struct EffectVertex {
-    float x, y, z;
-    float nx, ny, nz;
-    std::uint32_t colour;
-    float u, v;
-};
-static_assert(sizeof(EffectVertex) == 36);
 
 class Runtime {
 public:
@@ -46,21 +38,50 @@ public:
     void Update();
     void DrawWorldEffects();
     void DrawHudAmmo();
-    void Unequip(bool restorePrevious, bool keepSlot);
     void ResetForNewGame();
     void ShutdownForRestart();
     void OnPedRemoved(void* ped);
     void OnRenderWareShutdown();
-#if SLOTWEAPON_IS_VORTHEN
     void OnDeviceChange();
-#endif
+
+    // Equip and holster.
+    bool Equip(game::CPed* ped, bool refill);
+    void Unequip(bool restore, bool keepCurrentSlot);
+    bool EquipThroughHub(game::CPed* player);
+    bool IsCarrierValid() const;
+    void PreservePickedUpRounds(game::WeaponSlot* slot);
+    void SyncCarrierSlot(game::WeaponSlot* slot);
+    game::WeaponSlot* CarrierSlotOf(game::CPed* ped) const;
+
+    // Reload.
+    void StartReload() { parts.StartReload(*this); }
+    // A reload starts by the R key, or by itself while the magazine is empty.
+    void ApplyReloadRule(bool reloadPressed);
+    // Once per equip: no draw of the model seen ten seconds after the equip.
+    void CheckDrawDiagnostic(std::uint32_t nowMs);
+    void WatchReloadPresentation(std::uint32_t nowMs);
+    void StopReloadPresentation();
+
+    // Assets, model and HUD.
+    bool LoadAssets();
+    game::RpClump* SelectDisplayModel() const { return parts.SelectDisplayModel(*this); }
+    bool WeaponDrawApplies(game::CPed* ped, bool needCarrierType) const;
+    std::uint32_t DrawHudIcon(game::CPed* ped, std::int32_t x, std::int32_t y, std::uint32_t alpha);
+
+    // Exports.
+    bool FillState(weaponlib::WeaponStateV1* record);
+    bool ApplySettings(const weaponlib::WeaponSettingsV1* record);
+
+    // The game's view of a ped.
+    bool IsPlayBlockedFor(game::CPed* ped) const;
+    void ShowHelp(const char* text) const;
 
     kit::InlineHook fireHook;
     kit::InlineHook weaponUpdateHook;
     kit::InlineHook reloadHook;
     kit::InlineHook playerWeaponRenderHook;
     kit::InlineHook saveHook;
-    void* carrier = nullptr;
+    game::CPed* carrier = nullptr;
     kit::InlineHook pedRenderHook;
     kit::InlineHook weaponIconHook;
     kit::InlineHook reloadTaskHook;
@@ -69,29 +90,17 @@ public:
     std::wstring assetsFolder;
     std::wstring logPath;
 
+    slotweapon::SlotWeaponSounds sounds;
     weaponlib::ReloadAnimation reloadAnimation;
-#if SLOTWEAPON_IS_VORTHEN
-    weaponlib::CarryPose carryPose;
-    weaponlib::WeaponMotion reloadClip{weaponlib::kVorthenWeaponMotion};
-    weaponlib::WeaponMotion fireClip{weaponlib::kVorthenWeaponMotion};
-    weaponlib::WeaponMotion lastFireClip{weaponlib::kVorthenWeaponMotion};
-    weaponlib::WeaponMotion emptyClip{weaponlib::kVorthenWeaponMotion};
-#endif
 
     std::uint32_t reloadStartMs = 0;
     std::uint32_t reloadCueIndex = 0;
-#if SLOTWEAPON_IS_VORTHEN
-    std::uint32_t reloadRetryAtMs = 0;
-    std::uint8_t reloadRetryPending = 0;
-#endif
     std::uint8_t reloadAnimationReady = 0;
     std::uint8_t presentationRunning = 0;
 
     game::RpClump* modelClump = nullptr;
     game::RwTexDictionary* textureDictionary = nullptr;
-#if !SLOTWEAPON_IS_VORTHEN
     game::RwTexture* ringTexture = nullptr;
-#endif
     game::RwTexture* iconTexture = nullptr;
     std::uint8_t iconDrawLogged = 0;
     std::uint8_t iconFailureLogged = 0;
@@ -99,42 +108,38 @@ public:
     float muzzleOffset[3];
 
     std::uint8_t assetsAttempted = 0;
-#if SLOTWEAPON_IS_VORTHEN
     std::uint8_t assetsReady = 0;
-#endif
     std::uint8_t active = 0;
     std::uint8_t ready = 0;
 
-    std::uint8_t equipKeyDown = 0;
-    std::uint8_t reloadKeyDown = 0;
-    std::uint8_t letterKeyDown[26] = {};
-    std::uint8_t cheatSnapshot[30] = {};
-    std::uint32_t typedProgress = 0;
-    std::uint32_t lastLetterTick = 0;
+    slotweapon::KeyInputState input;
 
-    PreviousWeapon previousWeapon;
+    slotweapon::PreviousWeapon previousWeapon;
     std::uint32_t lastSyncedTotal = 0;
 
     std::uint8_t hubMenuOpen = 0;
 
+    slotweapon::MagazineState ammo;
+
     std::uint32_t lastUpdateMs = 0;
-#if !SLOTWEAPON_IS_VORTHEN
-    std::vector<EffectVertex> effectVertices;
-#endif
 
     std::uint8_t pedRenderSeen = 0;
     std::uint8_t modelDrawn = 0;
     std::uint8_t drawDiagnosticLogged = 0;
-#if SLOTWEAPON_IS_VORTHEN
-    std::uint8_t poseLogged = 0;
-#endif
     std::uint32_t equipTimeMs = 0;
+
+    ProductParts parts;
 
     // Start-up steps.
     bool CheckHookSite(std::size_t index);
     bool InstallHookSite(std::size_t index);
     kit::InlineHook& HookSlot(std::size_t index);
     void RegisterHandlers();
+
+private:
+    bool LoadModelAndDictionary();
+    void DestroyModelAndDictionary();
+    void ReadMuzzleOffset();
 };
 
 // Creates an inline hook and moves it into slot only when creation succeeded.
@@ -143,11 +148,22 @@ bool InstallInlineHook(kit::InlineHook& slot, std::uint32_t target, const void* 
 // The detour of each hook site, in site order.
 const void* HookSiteDetour(std::size_t index);
 
+// The game's save routine of a ped, run with the previous weapon in the carrier slot while ours is
+// equipped.
+std::uint32_t SaveWithPreviousWeapon(Runtime& rt, game::CPed* ped, std::uint32_t (*callGame)(game::CPed*));
+
+// The game's gun-task step of a ped, kept quiet for our weapon while CJ's reload is presented.
+std::uint32_t RunGunTaskStep(Runtime& rt, game::CTaskSimpleUseGun* task, game::CPed* ped,
+                             std::uint32_t (*callGame)(game::CTaskSimpleUseGun*, game::CPed*));
+
+// The game's draws of the player's weapon and of a ped, with the weapon's model lent to them.
+std::uint32_t DrawPlayerWeapon(Runtime& rt, std::uint32_t (*callGame)());
+std::uint32_t DrawPed(Runtime& rt, game::CPed* ped, std::uint32_t (*callGame)(game::CPed*));
+
+// The atomic render callback given to every atomic of the weapon's models.
+game::RpAtomic* GAME_CDECL RenderCustomModelAtomic(game::RpAtomic* atomic);
+
 extern Runtime* runtime;
-#if SLOTWEAPON_IS_VORTHEN
 extern bool initializeStarted;
-// The folder in which the hook-site tests look for Lumvex.asi and SilentPatchSA.asi.
-extern std::wstring& guardBaseFolder;
-#endif
 
 }  // namespace SLOTWEAPON_NAMESPACE
