@@ -76,7 +76,6 @@ private:
     State* BeginCall() const noexcept;
     static void EndCall(State* state) noexcept;
     static std::uint32_t TrampolineOf(const State* state) noexcept;
-    void Forget() noexcept;
 
     template <class R, class Call>
     R CallLocked(Call&& call) {

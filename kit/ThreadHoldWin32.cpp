@@ -10,24 +10,19 @@ namespace kit {
 
 namespace {
 
-// A thread that ended since it was listed cannot be found by its id any more.
-bool HasEnded(HANDLE thread) {
-    if (thread == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;
-    DWORD exitCode = 0;
-    return GetExitCodeThread(thread, &exitCode) && exitCode != STILL_ACTIVE;
-}
-
 void* OpenSystemThread(std::uint32_t threadId, bool* ended) {
     HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT | THREAD_SET_CONTEXT |
                                    THREAD_QUERY_INFORMATION,
                                FALSE, threadId);
-    *ended = thread == nullptr && HasEnded(nullptr);
+    // A thread that ended since it was listed cannot be found by its id any more.
+    *ended = thread == nullptr && GetLastError() == ERROR_INVALID_PARAMETER;
     return thread;
 }
 
 bool SuspendSystemThread(void* thread, bool* ended) {
     if (SuspendThread(thread) != static_cast<DWORD>(-1)) return true;
-    *ended = HasEnded(thread);
+    DWORD exitCode = 0;
+    *ended = GetExitCodeThread(thread, &exitCode) && exitCode != STILL_ACTIVE;
     return false;
 }
 
@@ -50,9 +45,8 @@ bool WriteSystemInstructionPointer(void* thread, std::uint32_t eip) {
 void ResumeSystemThread(void* thread) { ResumeThread(thread); }
 void CloseSystemThread(void* thread) { CloseHandle(thread); }
 
-constexpr ThreadCalls kSystemCalls{&OpenSystemThread,           &SuspendSystemThread,
-                                   &ReadSystemInstructionPointer, &WriteSystemInstructionPointer,
-                                   &ResumeSystemThread,         &CloseSystemThread};
+constexpr ThreadCalls kSystemCalls{&OpenSystemThread,   &SuspendSystemThread, &ReadSystemInstructionPointer,
+                                   &WriteSystemInstructionPointer, &ResumeSystemThread, &CloseSystemThread};
 
 ThreadCalls gCalls = kSystemCalls;
 
