@@ -488,24 +488,27 @@ protected:
         g_second = &newer_;
     }
     int Call(int x) const { return game::At<CdeclInt>(target_)(x); }
+    // Each reset restores exactly what that hook found.
+    void ResetNewerThenOlder() {
+        EXPECT_TRUE(newer_.Reset());
+        EXPECT_EQ(Read(target_, 6), olderPatch_);
+        EXPECT_EQ(Call(3), 8);
+        EXPECT_TRUE(older_.Reset());
+        EXPECT_FALSE(older_.IsInstalled());
+        EXPECT_EQ(Read(target_, 6), original_);
+        EXPECT_EQ(Call(3), 4);
+    }
 
     std::uint32_t target_ = 0;
     Bytes original_, olderPatch_;
     InlineHook older_, newer_;
 };
 
-// Reset in the order of stacking: each restores exactly what that hook found.
 TEST_F(StackedHooks, ResetNewestFirstRestoresEachLayer) {
     EXPECT_EQ(JumpDestination(newer_.Trampoline()), AddressOf(reinterpret_cast<const void*>(&Doubling)));
     EXPECT_EQ(Call(3), 1008);
     EXPECT_EQ(newer_.CallCdecl<int>(3), 8);
-
-    EXPECT_TRUE(newer_.Reset());
-    EXPECT_EQ(Read(target_, 6), olderPatch_);
-    EXPECT_EQ(Call(3), 8);
-    EXPECT_TRUE(older_.Reset());
-    EXPECT_EQ(Read(target_, 6), original_);
-    EXPECT_EQ(Call(3), 4);
+    ResetNewerThenOlder();
 }
 
 // The older hook reset first: its jump now lives in the newer hook's trampoline, so it leaves the
@@ -519,14 +522,7 @@ TEST_F(StackedHooks, ResetOldestFirstLeavesTheTargetToTheHookAbove) {
     EXPECT_EQ(Read(target_, 6), newerPatch);
     EXPECT_EQ(Call(3), 1008);
     EXPECT_EQ(older_.CallCdecl<int>(3), 4);
-
-    EXPECT_TRUE(newer_.Reset());
-    EXPECT_EQ(Read(target_, 6), olderPatch_);
-    EXPECT_EQ(Call(3), 8);
-    EXPECT_TRUE(older_.Reset());
-    EXPECT_FALSE(older_.IsInstalled());
-    EXPECT_EQ(Read(target_, 6), original_);
-    EXPECT_EQ(Call(3), 4);
+    ResetNewerThenOlder();
 }
 
 namespace {
