@@ -45,6 +45,17 @@ bool SameGuid(REFIID a, const GUID& b) {
     return std::memcmp(&a, &b, sizeof(GUID)) == 0;
 }
 
+// QueryInterface of an object that answers IUnknown and the two ids of its interface.
+template <typename Object>
+HRESULT QueryOwnInterface(Object* self, REFIID iid, void** out, const GUID& plainIid, const GUID& version8Iid) {
+    if (out == nullptr) return E_POINTER;
+    *out = nullptr;
+    if (!SameGuid(iid, kUnknownIid) && !SameGuid(iid, plainIid) && !SameGuid(iid, version8Iid)) return E_NOINTERFACE;
+    self->AddRef();
+    *out = self;
+    return S_OK;
+}
+
 class FakeBuffer final : public IDirectSoundBuffer8 {
 public:
     FakeBuffer(std::shared_ptr<std::vector<std::uint8_t>> data, const BufferRecord& shape, std::uint32_t original)
@@ -67,14 +78,7 @@ public:
     const std::shared_ptr<std::vector<std::uint8_t>>& Data() const { return data_; }
 
     STDMETHOD_(HRESULT, QueryInterface)(REFIID iid, void** out) override {
-        if (out == nullptr) return E_POINTER;
-        *out = nullptr;
-        if (!SameGuid(iid, kUnknownIid) && !SameGuid(iid, kBufferIid) && !SameGuid(iid, kBuffer8Iid)) {
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        *out = this;
-        return S_OK;
+        return QueryOwnInterface(this, iid, out, kBufferIid, kBuffer8Iid);
     }
     STDMETHOD_(ULONG, AddRef)() override { return ++references_; }
     STDMETHOD_(ULONG, Release)() override {
@@ -196,14 +200,7 @@ public:
     }
 
     STDMETHOD_(HRESULT, QueryInterface)(REFIID iid, void** out) override {
-        if (out == nullptr) return E_POINTER;
-        *out = nullptr;
-        if (!SameGuid(iid, kUnknownIid) && !SameGuid(iid, kDirectSoundIid) && !SameGuid(iid, kDirectSound8Iid)) {
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        *out = this;
-        return S_OK;
+        return QueryOwnInterface(this, iid, out, kDirectSoundIid, kDirectSound8Iid);
     }
     STDMETHOD_(ULONG, AddRef)() override { return ++references_; }
     STDMETHOD_(ULONG, Release)() override {
