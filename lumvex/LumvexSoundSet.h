@@ -3,6 +3,7 @@
 // Lumvex's sounds, in the order the module plays them by index.
 
 #include <cstdint>
+#include <iterator>
 
 #include "slotweapon/SoundSetEntry.h"
 
@@ -30,5 +31,6 @@ inline constexpr slotweapon::SoundSetEntry kSoundSet[] = {
     {L"reload_cells_in.wav", 1, false, true},
     {L"reload_close.wav", 1, false, true},
 };
+static_assert(std::size(kSoundSet) <= slotweapon::kMaxSoundSetSize);
 
 }  // namespace lumvex

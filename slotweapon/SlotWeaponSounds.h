@@ -16,9 +16,6 @@
 
 namespace slotweapon {
 
-inline constexpr std::size_t kMaxSoundVoices = 24;
-inline constexpr std::size_t kMaxSoundSetSize = 10;
-
 struct SlotWeaponSound {
     // Voice 0 is made from the file, the others duplicate it; null where that failed.
     std::array<std::unique_ptr<weaponlib::SoundVoice>, kMaxSoundVoices> voices;

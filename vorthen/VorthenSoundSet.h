@@ -3,6 +3,7 @@
 // VorthenGun's sounds, in the order the module plays them by index.
 
 #include <cstdint>
+#include <iterator>
 
 #include "slotweapon/SoundSetEntry.h"
 
@@ -34,5 +35,6 @@ inline constexpr slotweapon::SoundSetEntry kSoundSet[] = {
     {L"vorthengun_idle.wav", 1, true, false},
     {L"vorthengun_gen_00.wav", 1, false, false},
 };
+static_assert(std::size(kSoundSet) <= slotweapon::kMaxSoundSetSize);
 
 }  // namespace vorthen
