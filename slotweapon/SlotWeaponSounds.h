@@ -37,7 +37,9 @@ public:
     bool Load(weaponlib::SoundSystem& system, const std::wstring& folder) noexcept;
     // Restarts the sound's next voice at the volume (0 to 1), even while that voice still plays.
     void Play(std::uint32_t index, float volume) noexcept;
+    // Stops every voice of the sounds that the list marks as reload sounds.
     void StopReloadSounds() noexcept;
+    // Stops every voice; buffers and device stay, as holstering needs.
     void StopAll() noexcept;
     // The effects volume (0 to 1), applied at once to every voice, playing or not.
     void SetMasterGain(float gain) noexcept;
