@@ -61,6 +61,12 @@ file(GLOB FIXTURE_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/fixtures/
 add_library(fixtures STATIC ${FIXTURE_SOURCES} "${CMAKE_SOURCE_DIR}/cmake/empty.cpp")
 target_link_libraries(fixtures PUBLIC core)
 
+# Wine's DLL overrides for every test program: the runner's own (no Mono, no Gecko); the fake
+# DirectSound beside the programs (tests/win32/dlls/dsound.cpp) in place of Wine's; and no desktop
+# process, which a search for the game's window would start and which crashes under emulation. The
+# escaped semicolons keep them in one variable.
+set(WINE_TEST_DLL_OVERRIDES "mscoree,mshtml=\\;dsound=n\\;explorer.exe=d")
+
 # Each tests/win32/*.cpp is one test program, linked away from the game image's range so that a
 # test can lay out game memory at 0x00400000 itself.
 file(GLOB WIN32_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/win32/*.cpp")
@@ -70,7 +76,8 @@ foreach(src IN LISTS WIN32_TEST_SOURCES)
   target_link_libraries(${name} PRIVATE fixtures core win32_test_main)
   target_link_options(${name} PRIVATE -Wl,--image-base,0x10000000)
   add_test(NAME ${name} COMMAND "${WINE32_RUN}" "$<TARGET_FILE:${name}>")
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "WINEPRELOADRESERVE=400000-1000000" TIMEOUT 600)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "WINEPRELOADRESERVE=400000-1000000;WINEDLLOVERRIDES=${WINE_TEST_DLL_OVERRIDES}"
+                       TIMEOUT 600)
 endforeach()
 
 # Small DLLs that tests load as stand-ins for other modules (tests/win32/dlls/NAME.cpp -> NAME.dll).
@@ -80,6 +87,10 @@ foreach(src IN LISTS WIN32_TEST_DLLS)
   add_library(${name} SHARED "${src}")
   target_link_libraries(${name} PRIVATE core)
   set_target_properties(${name} PROPERTIES PREFIX "")
+  # A NAME.def beside the source names exports by ordinal.
+  if(EXISTS "${CMAKE_SOURCE_DIR}/tests/win32/dlls/${name}.def")
+    target_sources(${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests/win32/dlls/${name}.def")
+  endif()
   foreach(t IN LISTS WIN32_TEST_SOURCES)
     get_filename_component(tn "${t}" NAME_WE)
     add_dependencies(${tn} ${name})

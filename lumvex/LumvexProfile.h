@@ -3,25 +3,10 @@
 // Lumvex's constants for the slot-weapon framework.
 
 #include "slotweapon/SlotWeaponProfile.h"
+#include "lumvex/LumvexSoundSet.h"
 
 namespace lumvex {
 
-inline constexpr const wchar_t* kSoundFiles[] = {
-    L"fire.wav",        L"reload.wav",           L"equip.wav",           L"impact.wav",
-    L"reload_open.wav", L"reload_cells_out.wav", L"reload_cells_in.wav", L"reload_close.wav",
-};
-
-// Sound indices of the list above.
-enum Sound : std::uint32_t {
-    kFireSound = 0,
-    kReloadSound = 1,
-    kEquipSound = 2,
-    kImpactSound = 3,
-    kReloadOpenSound = 4,
-    kReloadCellsOutSound = 5,
-    kReloadCellsInSound = 6,
-    kReloadCloseSound = 7,
-};
 
 // Frames 14, 40, 72 and 95 of a 119-frame timeline over the three-second reload, rounded to the
 // nearest millisecond in integers.
@@ -67,8 +52,6 @@ inline constexpr slotweapon::SlotWeaponProfile kProfile = {
     .hudLabel = "LUMVEX",
     .hudAccent = "~g~",
     .hudColour = {105, 255, 125, 255},
-    .soundFiles = kSoundFiles,
-    .soundCount = 8,
     .reloadIfpFile = L"lumvex_reload.ifp",
     .reloadBlock = "lumvex",
     .reloadAnimation = "lumvex_reload",

@@ -9,6 +9,7 @@
 #include "weaponlib/files/AssetFile.h"
 #include "weaponlib/files/RenderWareFileWin32.h"
 #include "weaponlib/guards/HookSiteGuards.h"
+#include "weaponlib/sound/DirectSoundWin32.h"
 
 namespace SLOTWEAPON_NAMESPACE {
 
@@ -104,7 +105,7 @@ bool Runtime::LoadAssets() {
         }
         Log("%s", slotweapon::IconTextureLine(kProfile, iconTexture != nullptr).c_str());
 
-        const bool soundsReady = sounds.Load(assetsFolder);
+        const bool soundsReady = sounds.Load(weaponlib::DirectSoundSystem(), assetsFolder);
         assetsReady = parts.LoadAssets(*this, soundsReady) ? 1 : 0;
     } catch (...) {
         iconTexture = nullptr;

@@ -73,7 +73,7 @@ struct StartupOps {
 }  // namespace
 
 Runtime::Runtime()
-    : reloadAnimation(kReloadAnimationBuild, weaponlib::GameAnimationHost()),
+    : sounds(kSoundSet), reloadAnimation(kReloadAnimationBuild, weaponlib::GameAnimationHost()),
       ammo(slotweapon::FullMagazine(kProfile)) {
     muzzleOffset[0] = kProfile.defaultMuzzle.x;
     muzzleOffset[1] = kProfile.defaultMuzzle.y;

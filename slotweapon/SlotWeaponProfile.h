@@ -74,8 +74,6 @@ struct SlotWeaponProfile {
     const char* hudLabel;
     const char* hudAccent;
     Colour hudColour;
-    const wchar_t* const* soundFiles;
-    std::size_t soundCount;
     const wchar_t* reloadIfpFile;
     const char* reloadBlock;
     const char* reloadAnimation;

@@ -3,30 +3,10 @@
 // VorthenGun's constants for the slot-weapon framework.
 
 #include "slotweapon/SlotWeaponProfile.h"
+#include "vorthen/VorthenSoundSet.h"
 
 namespace vorthen {
 
-inline constexpr const wchar_t* kSoundFiles[] = {
-    L"vorthengun_fire_01.wav",       L"vorthengun_fire_02.wav",
-    L"vorthengun_ammo_eject_00.wav", L"vorthengun_ammo_fall.wav",
-    L"vorthengun_ammo_hitfloor.wav", L"vorthengun_reload.wav",
-    L"vorthengun_reload_beep.wav",   L"vorthengun_reload_beep_lastshot.wav",
-    L"vorthengun_idle.wav",          L"vorthengun_gen_00.wav",
-};
-
-// Sound indices of the list above.
-enum Sound : std::uint32_t {
-    kFireSound = 0,
-    kLastFireSound = 1,
-    kAmmoEjectSound = 2,
-    kAmmoFallSound = 3,
-    kAmmoHitFloorSound = 4,
-    kReloadSound = 5,
-    kReloadBeepSound = 6,
-    kReloadLastShotBeepSound = 7,
-    kIdleSound = 8,
-    kGeneratorSound = 9,
-};
 
 inline constexpr slotweapon::ReloadCue kReloadCues[] = {
     {233, kAmmoHitFloorSound},
@@ -67,8 +47,6 @@ inline constexpr slotweapon::SlotWeaponProfile kProfile = {
     .hudLabel = "VORTHENGUN",
     .hudAccent = "~b~",
     .hudColour = {190, 223, 242, 255},
-    .soundFiles = kSoundFiles,
-    .soundCount = 10,
     .reloadIfpFile = L"vorthen_reload.ifp",
     .reloadBlock = "vorthen",
     .reloadAnimation = "vorthen_reload",
