@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "slotweapon/CarrierSlot.h"
-#include "slotweapon/KeyInput.h"
-#include "slotweapon/Magazine.h"
+#include "slotweapon/inventory/CarrierSlot.h"
+#include "slotweapon/input/KeyInput.h"
+#include "slotweapon/inventory/Magazine.h"
 #include "vorthen/VorthenProfile.h"
 
 namespace {

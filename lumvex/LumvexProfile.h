@@ -2,7 +2,7 @@
 
 // Lumvex's constants for the slot-weapon framework.
 
-#include "slotweapon/SlotWeaponProfile.h"
+#include "slotweapon/profile/SlotWeaponProfile.h"
 #include "lumvex/LumvexSoundSet.h"
 
 namespace lumvex {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <iterator>
 
-#include "slotweapon/SoundSetEntry.h"
+#include "slotweapon/sound/SoundSetEntry.h"
 
 namespace lumvex {
 

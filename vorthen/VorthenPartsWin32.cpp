@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "game/GameState.h"
-#include "slotweapon/RuntimeText.h"
-#include "slotweapon/Runtime.h"
+#include "slotweapon/runtime/RuntimeText.h"
+#include "slotweapon/runtime/Runtime.h"
 
 namespace vorthen {
 

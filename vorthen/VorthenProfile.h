@@ -2,7 +2,7 @@
 
 // VorthenGun's constants for the slot-weapon framework.
 
-#include "slotweapon/SlotWeaponProfile.h"
+#include "slotweapon/profile/SlotWeaponProfile.h"
 #include "vorthen/VorthenSoundSet.h"
 
 namespace vorthen {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "lumvex/LumvexProfile.h"
-#include "slotweapon/KeyInput.h"
+#include "slotweapon/input/KeyInput.h"
 #include "vorthen/VorthenProfile.h"
 
 using namespace slotweapon;

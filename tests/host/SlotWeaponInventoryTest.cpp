@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "lumvex/LumvexProfile.h"
-#include "slotweapon/CarrierSlot.h"
-#include "slotweapon/Magazine.h"
+#include "slotweapon/inventory/CarrierSlot.h"
+#include "slotweapon/inventory/Magazine.h"
 #include "vorthen/VorthenProfile.h"
 
 using namespace slotweapon;

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "lumvex/LumvexProfile.h"
-#include "slotweapon/ExportRecords.h"
-#include "slotweapon/HandlerRegistration.h"
-#include "slotweapon/HudAmmo.h"
-#include "slotweapon/ModelSettings.h"
-#include "slotweapon/ReloadCues.h"
-#include "slotweapon/RuntimeText.h"
+#include "slotweapon/exports/ExportRecords.h"
+#include "slotweapon/startup/HandlerRegistration.h"
+#include "slotweapon/presentation/HudAmmo.h"
+#include "slotweapon/presentation/ModelSettings.h"
+#include "slotweapon/presentation/ReloadCues.h"
+#include "slotweapon/runtime/RuntimeText.h"
 #include "vorthen/VorthenProfile.h"
 
 using namespace slotweapon;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "lumvex/LumvexSoundSet.h"
-#include "slotweapon/SlotWeaponSounds.h"
-#include "slotweapon/SlotWeaponVolume.h"
+#include "slotweapon/sound/SlotWeaponSounds.h"
+#include "slotweapon/sound/SlotWeaponVolume.h"
 #include "tests/fixtures/FakeSoundSystem.h"
 #include "tests/fixtures/WaveFileWriter.h"
 #include "vorthen/VorthenSoundSet.h"

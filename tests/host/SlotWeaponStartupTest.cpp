@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "slotweapon/SiteRegion.h"
-#include "slotweapon/StartupSequence.h"
-#include "slotweapon/StartupText.h"
+#include "slotweapon/startup/SiteRegion.h"
+#include "slotweapon/startup/StartupSequence.h"
+#include "slotweapon/startup/StartupText.h"
 #include "lumvex/LumvexProfile.h"
 #include "vorthen/VorthenProfile.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "lumvex/LumvexSoundSet.h"
-#include "slotweapon/SlotWeaponSounds.h"
+#include "slotweapon/sound/SlotWeaponSounds.h"
 #include "tests/fixtures/WaveFileWriter.h"
 #include "tests/win32/dlls/FakeDirectSoundRecord.h"
 #include "tests/win32/support/TempFolder.h"
