@@ -27,6 +27,16 @@ void AddImpact(ShotEffects& effects, const Vector3& hitPoint, const Vector3& nor
     impact.age = 0.0f;
 }
 
+bool AnyShotEffectActive(const ShotEffects& effects) {
+    for (const Projectile& p : effects.projectiles) {
+        if (p.active) return true;
+    }
+    for (const Impact& i : effects.impacts) {
+        if (i.active) return true;
+    }
+    return false;
+}
+
 void ClearShotEffects(ShotEffects& effects) {
     for (Projectile& p : effects.projectiles) p.active = 0;
     for (Impact& i : effects.impacts) i.active = 0;

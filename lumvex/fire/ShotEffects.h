@@ -48,6 +48,9 @@ void LaunchProjectile(ShotEffects& effects, std::size_t slot, const Vector3& muz
 // Takes the next impact slot round-robin (the oldest is reused once all are shown).
 void AddImpact(ShotEffects& effects, const Vector3& hitPoint, const Vector3& normal);
 
+// Whether anything flies or shows.
+bool AnyShotEffectActive(const ShotEffects& effects);
+
 // Every projectile and impact ends (holstering, the game's resets).
 void ClearShotEffects(ShotEffects& effects);
 

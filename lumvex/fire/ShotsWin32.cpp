@@ -98,6 +98,8 @@ std::uint8_t LumvexParts::Fire(Runtime& rt, void*, void* targetEntity, void* tar
 }
 
 void LumvexParts::StepShots(Runtime& rt) {
+    // With nothing in flight or shown there is nothing to ask the game.
+    if (!AnyShotEffectActive(shots)) return;
     const LineTester lineTest{rt.carrier, &ShotLineTest};
     ShotFrame frame;
     StepShotEffects(shots, frameSeconds, FromGame(game::CameraPosition()), lineTest, frame);
