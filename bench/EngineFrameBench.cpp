@@ -7,9 +7,9 @@
 #include <array>
 #include <memory>
 
-#include "ombrix/engine/EngineFrame.h"
-#include "ombrix/engine/WeaponHudText.h"
-#include "ombrix/engine/WeaponRuntime.h"
+#include "ombrix/engine/services/EngineFrame.h"
+#include "ombrix/engine/services/WeaponHudText.h"
+#include "ombrix/engine/runtime/WeaponRuntime.h"
 #include "tests/fixtures/FakeAnimationGame.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "ombrix/engine/AimMath.h"
+#include "ombrix/engine/aim/AimMath.h"
 
 using ombrix::AimTargetInput;
 using ombrix::ResolveAimTarget;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "ombrix/engine/AmmoGate.h"
-#include "ombrix/engine/WeaponDescriptors.h"
+#include "ombrix/engine/runtime/AmmoGate.h"
+#include "ombrix/engine/runtime/WeaponDescriptors.h"
 
 using ombrix::AmmoGate;
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "ombrix/engine/CustomPose.h"
+#include "ombrix/engine/aim/CustomPose.h"
 
 using ombrix::MuzzleCurve;
 using ombrix::PoseClip;

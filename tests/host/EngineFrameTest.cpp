@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ombrix/engine/EngineFrame.h"
+#include "ombrix/engine/services/EngineFrame.h"
 
 using ombrix::FrameInputs;
 using ombrix::PlanWeaponFrame;

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "ombrix/engine/EngineStartup.h"
-#include "ombrix/engine/GameplayHookTable.h"
-#include "ombrix/engine/HookOwnerCheck.h"
+#include "ombrix/engine/hooks/EngineStartup.h"
+#include "ombrix/engine/hooks/GameplayHookTable.h"
+#include "ombrix/engine/hooks/HookOwnerCheck.h"
 
 using ombrix::DecideHookOwner;
 using ombrix::HookOwnerReaders;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "ombrix/engine/ReloadCues.h"
+#include "ombrix/engine/runtime/ReloadCues.h"
 
 using ombrix::CueTimeMs;
 using ombrix::ReloadCue;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "ombrix/engine/SlotMirror.h"
-#include "ombrix/engine/WeaponDescriptors.h"
+#include "ombrix/engine/runtime/SlotMirror.h"
+#include "ombrix/engine/runtime/WeaponDescriptors.h"
 
 using ombrix::AmmoGate;
 using ombrix::ComputeSlotValues;

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "ombrix/engine/WeaponDescriptors.h"
+#include "ombrix/engine/runtime/WeaponDescriptors.h"
 
 using ombrix::FindWeaponDescriptor;
 using ombrix::kWeaponDescriptors;

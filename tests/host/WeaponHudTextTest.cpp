@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ombrix/engine/WeaponHudText.h"
+#include "ombrix/engine/services/WeaponHudText.h"
 
 using ombrix::WeaponHudState;
 

@@ -4,8 +4,8 @@
 #include <limits>
 #include <memory>
 
-#include "ombrix/engine/EngineFrame.h"
-#include "ombrix/engine/WeaponRuntime.h"
+#include "ombrix/engine/services/EngineFrame.h"
+#include "ombrix/engine/runtime/WeaponRuntime.h"
 #include "tests/fixtures/FakeAnimationGame.h"
 
 using ombrix::ReloadConditions;

@@ -1,4 +1,4 @@
-#include "ombrix/engine/SlotMirror.h"
+#include "ombrix/engine/runtime/SlotMirror.h"
 
 #include <algorithm>
 

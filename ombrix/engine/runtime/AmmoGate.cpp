@@ -1,8 +1,8 @@
-#include "ombrix/engine/AmmoGate.h"
+#include "ombrix/engine/runtime/AmmoGate.h"
 
 #include <algorithm>
 
-#include "ombrix/engine/WeaponDescriptors.h"
+#include "ombrix/engine/runtime/WeaponDescriptors.h"
 
 namespace ombrix {
 

@@ -1,8 +1,8 @@
-#include "ombrix/engine/WeaponHudText.h"
+#include "ombrix/engine/services/WeaponHudText.h"
 
 #include <cstdio>
 
-#include "ombrix/engine/WeaponDescriptors.h"
+#include "ombrix/engine/runtime/WeaponDescriptors.h"
 
 namespace ombrix {
 

@@ -1,4 +1,4 @@
-#include "ombrix/engine/EngineSeams.h"
+#include "ombrix/engine/services/EngineSeams.h"
 
 namespace ombrix {
 

@@ -1,4 +1,4 @@
-#include "ombrix/engine/GameplayHookTable.h"
+#include "ombrix/engine/hooks/GameplayHookTable.h"
 
 namespace ombrix {
 

@@ -1,4 +1,4 @@
-#include "ombrix/engine/WeaponRuntime.h"
+#include "ombrix/engine/runtime/WeaponRuntime.h"
 
 #include <algorithm>
 

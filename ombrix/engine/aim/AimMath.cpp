@@ -1,8 +1,8 @@
-#include "ombrix/engine/AimMath.h"
+#include "ombrix/engine/aim/AimMath.h"
 
 #include <cmath>
 
-#include "ombrix/engine/WeaponDescriptors.h"
+#include "ombrix/engine/runtime/WeaponDescriptors.h"
 
 namespace ombrix {
 

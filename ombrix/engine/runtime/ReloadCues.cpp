@@ -1,8 +1,8 @@
-#include "ombrix/engine/ReloadCues.h"
+#include "ombrix/engine/runtime/ReloadCues.h"
 
 #include <algorithm>
 
-#include "ombrix/engine/WeaponDescriptors.h"
+#include "ombrix/engine/runtime/WeaponDescriptors.h"
 
 namespace ombrix {
 

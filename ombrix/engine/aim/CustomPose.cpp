@@ -1,9 +1,9 @@
-#include "ombrix/engine/CustomPose.h"
+#include "ombrix/engine/aim/CustomPose.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "ombrix/engine/WeaponDescriptors.h"
+#include "ombrix/engine/runtime/WeaponDescriptors.h"
 
 namespace ombrix {
 

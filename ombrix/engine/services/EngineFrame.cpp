@@ -1,8 +1,8 @@
-#include "ombrix/engine/EngineFrame.h"
+#include "ombrix/engine/services/EngineFrame.h"
 
 #include <algorithm>
 
-#include "ombrix/engine/WeaponRuntime.h"
+#include "ombrix/engine/runtime/WeaponRuntime.h"
 #include "weaponlib/sound/SoundBank.h"
 
 namespace ombrix {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "ombrix/engine/AmmoGate.h"
+#include "ombrix/engine/runtime/AmmoGate.h"
 
 namespace ombrix {
 

@@ -1,6 +1,6 @@
-#include "ombrix/engine/HookOwnerCheck.h"
+#include "ombrix/engine/hooks/HookOwnerCheck.h"
 
-#include "ombrix/engine/GameplayHookTable.h"
+#include "ombrix/engine/hooks/GameplayHookTable.h"
 
 namespace ombrix {
 

@@ -1,4 +1,4 @@
-#include "ombrix/engine/ZimbleBombWorld.h"
+#include "ombrix/engine/runtime/ZimbleBombWorld.h"
 
 namespace ombrix {
 

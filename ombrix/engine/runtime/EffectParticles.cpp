@@ -1,4 +1,4 @@
-#include "ombrix/engine/EffectParticles.h"
+#include "ombrix/engine/runtime/EffectParticles.h"
 
 #include <cmath>
 

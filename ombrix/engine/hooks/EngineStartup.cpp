@@ -1,4 +1,4 @@
-#include "ombrix/engine/EngineStartup.h"
+#include "ombrix/engine/hooks/EngineStartup.h"
 
 namespace ombrix {
 
