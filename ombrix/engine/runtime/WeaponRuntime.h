@@ -11,6 +11,7 @@
 
 #include "game/Ped.h"
 #include "game/RenderWare.h"
+#include "ombrix/engine/aim/AimMath.h"
 #include "ombrix/engine/runtime/AmmoGate.h"
 #include "ombrix/engine/aim/CustomPose.h"
 #include "ombrix/engine/runtime/EffectParticles.h"
@@ -81,10 +82,16 @@ public:
     void RequestReload();
     void ServiceReload(std::uint32_t nowMs);
     void UpdateActionPresentation(std::uint32_t nowMs);
+    // Starts the player animation of a planned reload, or arms the retry when it cannot start.
+    void StartReloadAnimation(std::uint32_t nowMs);
     bool Fire(game::CEntity* targetEntity, const game::RwV3d* targetPoint);
     bool ComputeAimRay(game::CEntity* targetEntity, const game::RwV3d* targetPoint, game::RwV3d& muzzle,
                        game::RwV3d& direction, game::RwMatrix* releaseFrame, game::RwV3d* cameraOrigin,
                        game::RwV3d* cameraDirection);
+    bool ComputeAimTarget(game::CEntity* targetEntity, const game::RwV3d* targetPoint, const game::RwV3d& muzzle,
+                          AimTargetResult& target);
+    // The muzzle in the hand's frame now: fixed, or the curve of the running phase.
+    weaponlib::Vector3 MuzzleOffsetAt(std::uint32_t nowMs) const;
 
     // ---- Decisions (pure) ----
     // The refill and clearing part of ResetState: full ammunition, no cooldown or reload, every
