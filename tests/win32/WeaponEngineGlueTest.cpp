@@ -9,6 +9,7 @@
 
 #include "game/Ped.h"
 #include "game/Weapons.h"
+#include "ombrix/engine/assets/WeaponAssets.h"
 #include "ombrix/engine/hooks/GameplayHookTable.h"
 #include "ombrix/engine/services/EngineSeams.h"
 #include "ombrix/engine/services/EngineState.h"
@@ -100,6 +101,40 @@ std::uint32_t GAME_THISCALL VehicleOriginal(void* vehicle) { return AddressOf(ve
 
 void GAME_THISCALL PedRemovalOriginal(void*) { gameCalls.push_back("ped removed"); }
 
+
+// RenderWare's file reading: every stream opens and finds its chunk; the dictionary and clump read
+// are what the test sets, and destroys are noted.
+struct FakeClump {
+    game::RpClump clump{};
+} unusableClump;  // read, but without a frame
+std::uint8_t fakeTxd[16];
+std::vector<std::string> renderWareCalls;
+game::RwTexDictionary* currentTxd = nullptr;
+game::RwStream* GAME_CDECL StreamOpenStandIn(std::int32_t, std::int32_t, const void* name) {
+    renderWareCalls.push_back(std::string("open ") + static_cast<const char*>(name));
+    return reinterpret_cast<game::RwStream*>(Address(0xF1000));
+}
+std::int32_t GAME_CDECL StreamCloseStandIn(game::RwStream*, void*) { return 1; }
+std::int32_t GAME_CDECL FindChunkStandIn(game::RwStream*, std::uint32_t, std::uint32_t*, std::uint32_t*) { return 1; }
+game::RwTexDictionary* GAME_CDECL TxdReadStandIn(game::RwStream*) {
+    return reinterpret_cast<game::RwTexDictionary*>(fakeTxd);
+}
+game::RpClump* GAME_CDECL ClumpReadStandIn(game::RwStream*) { return &unusableClump.clump; }
+std::int32_t GAME_CDECL ClumpDestroyStandIn(game::RpClump* clump) {
+    renderWareCalls.push_back(clump == &unusableClump.clump ? "destroy clump" : "destroy other clump");
+    return 1;
+}
+std::int32_t GAME_CDECL NumAtomicsStandIn(game::RpClump*) { return 1; }
+std::int32_t GAME_CDECL TxdDestroyStandIn(game::RwTexDictionary*) {
+    renderWareCalls.push_back("destroy txd");
+    return 1;
+}
+game::RwTexDictionary* GAME_CDECL TxdGetCurrentStandIn() { return currentTxd; }
+game::RwTexDictionary* GAME_CDECL TxdSetCurrentStandIn(game::RwTexDictionary* txd) {
+    currentTxd = txd;
+    return txd;
+}
+
 // A target made callable: the game's first bytes, what undoes their effect, then a jump on.
 void LayOutTargets() {
     for (const auto& row : ombrix::kGameplayHooks) WriteBytes(row.target, Expected(row));
@@ -131,6 +166,16 @@ void LayOutGame() {
     const std::uint32_t d = AddressOf(reinterpret_cast<const void*>(&PedRemovalOriginal)) - (0x5E880C + 5);
     WriteBytes(0x5E880C, {0xE8, static_cast<std::uint8_t>(d), static_cast<std::uint8_t>(d >> 8),
                           static_cast<std::uint8_t>(d >> 16), static_cast<std::uint8_t>(d >> 24), 0xC3});
+    WriteJump(0x7ECEF0, reinterpret_cast<const void*>(&StreamOpenStandIn));
+    WriteJump(0x7ECE20, reinterpret_cast<const void*>(&StreamCloseStandIn));
+    WriteJump(0x7ED2D0, reinterpret_cast<const void*>(&FindChunkStandIn));
+    WriteJump(0x804C30, reinterpret_cast<const void*>(&TxdReadStandIn));
+    WriteJump(0x74B420, reinterpret_cast<const void*>(&ClumpReadStandIn));
+    WriteJump(0x74A310, reinterpret_cast<const void*>(&ClumpDestroyStandIn));
+    WriteJump(0x7498E0, reinterpret_cast<const void*>(&NumAtomicsStandIn));
+    WriteJump(0x7F36A0, reinterpret_cast<const void*>(&TxdDestroyStandIn));
+    WriteJump(0x7F3A90, reinterpret_cast<const void*>(&TxdGetCurrentStandIn));
+    WriteJump(0x7F3A70, reinterpret_cast<const void*>(&TxdSetCurrentStandIn));
     LayOutTargets();
 }
 
@@ -187,7 +232,9 @@ TEST(WeaponEngineStart, AChangedTargetRefusesWithOneLineAndWritesNothing) {
     for (int frame = 0; frame < 120; ++frame) EXPECT_FALSE(ombrix::InitializeWeapons(HubFolder()));
     EXPECT_EQ(std::vector<std::string>{"[engine] Unknown gameplay hook owner; installation refused."}, LogLines());
     for (const auto& row : ombrix::kGameplayHooks) {
-        if (&row != &changed) EXPECT_EQ(Expected(row), Bytes(row.target, 8)) << std::hex << row.target;
+        if (&row != &changed) {
+            EXPECT_EQ(Expected(row), Bytes(row.target, 8)) << std::hex << row.target;
+        }
     }
     EXPECT_EQ(nullptr, ombrix::weaponRuntimes[0]);
     EXPECT_FALSE(ombrix::weaponHooksInstalled);
@@ -317,6 +364,38 @@ TEST(WeaponEngineServices, PauseAndReleaseReachTheLaterSystems) {
                                         "vardel presentation"}),
               seamCalls);
     seams = saved;
+}
+
+
+TEST(WeaponEngineAssets, AClumpWithoutAFrameIsDestroyedAndTheLoadFailsOnce) {
+    ombrix::WeaponRuntime& r = *ombrix::RuntimeForIndex(3);
+    currentTxd = reinterpret_cast<game::RwTexDictionary*>(Address(0xCAFE));
+    renderWareCalls.clear();
+    EXPECT_FALSE(r.LoadAssets());
+    EXPECT_EQ(nullptr, r.weaponClump);
+    ASSERT_EQ(3u, renderWareCalls.size());
+    EXPECT_EQ("destroy clump", renderWareCalls[2]);
+    EXPECT_EQ("[engine] Missing/invalid private weapon.dff.", LogLines().back());
+    EXPECT_EQ(Address(0xCAFE), currentTxd);  // the game's dictionary is current again
+    // Not tried again before a release; the release destroys the dictionary and forgets it.
+    renderWareCalls.clear();
+    EXPECT_FALSE(r.LoadAssets());
+    EXPECT_TRUE(renderWareCalls.empty());
+    r.ReleaseAssets();
+    EXPECT_EQ(std::vector<std::string>{"destroy txd"}, renderWareCalls);
+    EXPECT_EQ(nullptr, r.weaponTxd);
+    EXPECT_EQ(0, r.assetsAttempted);
+}
+
+TEST(WeaponEngineAssets, APathTheCodePageCannotSpellIsRefusedWithALine) {
+    renderWareCalls.clear();
+    const std::size_t lines = LogLines().size();
+    const std::filesystem::path path = HubFolder() / L"\u0416\u4E2D\U0001F600" / L"weapon.dff";
+    if (GetACP() == CP_UTF8) GTEST_SKIP() << "a UTF-8 code page spells every path";
+    EXPECT_EQ(nullptr, ombrix::LoadClumpFile(path));
+    EXPECT_TRUE(renderWareCalls.empty());
+    ASSERT_EQ(lines + 1, LogLines().size());
+    EXPECT_EQ(std::string("[engine] ") + ombrix::kAnsiPathRefusedText, LogLines().back());
 }
 
 TEST(WeaponEngineUnload, AnUnloadWhileTheProcessGoesOnPutsEveryTargetBack) {

@@ -46,6 +46,8 @@ bool LineHit(const Vector3& from, const Vector3& to, game::CPed* ignored, const 
     return found;
 }
 
+}  // namespace
+
 bool AimTargetCallback(void* context, float x, float y, float z, float* target) {
     try {
         const auto* aim = static_cast<const AimContext*>(context);
@@ -59,8 +61,6 @@ bool AimTargetCallback(void* context, float x, float y, float z, float* target) 
         return false;
     }
 }
-
-}  // namespace
 
 Vector3 WeaponRuntime::MuzzleOffsetAt(std::uint32_t nowMs) const {
     const RunningPose pose = CurrentPose();

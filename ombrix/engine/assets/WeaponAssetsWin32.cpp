@@ -24,12 +24,17 @@ namespace {
 bool ToAnsiPath(const std::filesystem::path& path, std::string& out) {
     const std::wstring& wide = path.native();
     if (wide.empty()) return false;
+    // A UTF-8 code page spells every character and takes neither flag nor default-character test.
+    const bool utf8 = GetACP() == CP_UTF8;
+    const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
     BOOL usedDefault = FALSE;
-    const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), -1, nullptr, 0, nullptr,
-                                         &usedDefault);
+    BOOL* usedDefaultOut = utf8 ? nullptr : &usedDefault;
+    const int size = WideCharToMultiByte(CP_ACP, flags, wide.c_str(), -1, nullptr, 0, nullptr, usedDefaultOut);
     if (size <= 0 || usedDefault) return false;
     out.assign(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), -1, out.data(), size, nullptr, &usedDefault);
+    if (WideCharToMultiByte(CP_ACP, flags, wide.c_str(), -1, out.data(), size, nullptr, usedDefaultOut) != size) {
+        return false;
+    }
     out.resize(static_cast<std::size_t>(size - 1));
     return !usedDefault;
 }

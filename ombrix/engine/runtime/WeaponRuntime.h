@@ -220,6 +220,10 @@ public:
     std::uint32_t tracerCounter = 0;
 };
 
+// The aim point for a muzzle at (x, y, z), for the carry pose that turns the arms toward it; the
+// context is the firing runtime with its targets.
+bool AimTargetCallback(void* context, float x, float y, float z, float* target);
+
 std::filesystem::path WeaponAssetFolder(const std::filesystem::path& baseFolder, const WeaponDescriptor& descriptor);
 
 }  // namespace ombrix
