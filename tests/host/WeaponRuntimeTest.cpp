@@ -39,8 +39,8 @@ protected:
     fixtures::FakeAnimationGame game;
 };
 
-ombrix::ParticleSpec Spec(float life, float sizeStart, float sizeEnd) {
-    ombrix::ParticleSpec s;
+ombrix::EffectParticle Spec(float life, float sizeStart, float sizeEnd) {
+    ombrix::EffectParticle s;
     s.kind = 2;
     s.life = life;
     s.sizeStart = sizeStart;
@@ -108,7 +108,7 @@ TEST_F(WeaponRuntimeTest, ResetRefillsAndClearsWithoutUnloading) {
 TEST_F(WeaponRuntimeTest, ParticleBoundsAndRingWrap) {
     auto r = Make(3);
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const ombrix::ParticleSpec refused[] = {Spec(0.0f, 1, 1),    Spec(4.0001f, 1, 1), Spec(nan, 1, 1),
+    const ombrix::EffectParticle refused[] = {Spec(0.0f, 1, 1),    Spec(4.0001f, 1, 1), Spec(nan, 1, 1),
                                             Spec(1.0f, nan, 1),  Spec(1.0f, 12.5f, 1), Spec(1.0f, 1, -0.01f),
                                             Spec(INFINITY, 1, 1)};
     for (const auto& s : refused) r->EmitParticle(s);

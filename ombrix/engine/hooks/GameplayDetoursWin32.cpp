@@ -83,28 +83,15 @@ std::uint8_t GAME_THISCALL WeaponFireDetour(void* weapon, game::CEntity* firing,
         [&] { return hook.CallThiscall<std::uint8_t>(weapon, firing, origin, effect, target, targetPoint, extra); });
 }
 
-void GAME_THISCALL WeaponUpdateDetour(void* weapon, game::CPed* owner) {
-    kit::InlineHook& hook = WeaponHook(1);
+// The weapon update and reload of the equipped host slot become the engine's mirror and reload.
+template <std::size_t Row, void (WeaponRuntime::*Action)()>
+void GAME_THISCALL HostSlotDetour(void* weapon, game::CPed* owner) {
+    kit::InlineHook& hook = WeaponHook(Row);
     Guarded(
         [&](auto& original) -> int {
             WeaponRuntime* r = MatchingRuntime(owner, weapon);
             if (r == nullptr) return original();
-            r->SyncWeaponSlot();
-            return 0;
-        },
-        [&] {
-            hook.CallThiscall<void>(weapon, owner);
-            return 0;
-        });
-}
-
-void GAME_THISCALL WeaponReloadDetour(void* weapon, game::CPed* owner) {
-    kit::InlineHook& hook = WeaponHook(2);
-    Guarded(
-        [&](auto& original) -> int {
-            WeaponRuntime* r = MatchingRuntime(owner, weapon);
-            if (r == nullptr) return original();
-            r->RequestReload();
+            (r->*Action)();
             return 0;
         },
         [&] {
@@ -363,8 +350,8 @@ template <std::size_t Row>
 const void* DetourFor() {
     constexpr HookDetour kind = kGameplayHooks[Row].detour;
     if constexpr (kind == HookDetour::WeaponFire) return reinterpret_cast<const void*>(&WeaponFireDetour);
-    else if constexpr (kind == HookDetour::WeaponUpdate) return reinterpret_cast<const void*>(&WeaponUpdateDetour);
-    else if constexpr (kind == HookDetour::WeaponReload) return reinterpret_cast<const void*>(&WeaponReloadDetour);
+    else if constexpr (kind == HookDetour::WeaponUpdate) return reinterpret_cast<const void*>(&HostSlotDetour<Row, &WeaponRuntime::SyncWeaponSlot>);
+    else if constexpr (kind == HookDetour::WeaponReload) return reinterpret_cast<const void*>(&HostSlotDetour<Row, &WeaponRuntime::RequestReload>);
     else if constexpr (kind == HookDetour::PlayerWeaponRender) {
         return reinterpret_cast<const void*>(&PlayerWeaponRenderDetour);
     } else if constexpr (kind == HookDetour::PedRender) return reinterpret_cast<const void*>(&PedRenderDetour);

@@ -25,24 +25,11 @@ struct EffectParticle {
     std::uint8_t additive = 1;
 };
 
-struct ParticleSpec {
-    std::uint32_t kind = 0;
-    float position[3] = {};
-    float velocity[3] = {};
-    float life = 0.0f;
-    float sizeStart = 0.0f;
-    float sizeEnd = 0.0f;
-    std::uint32_t colour = 0;
-    std::uint32_t atlasColumns = 1;
-    std::uint32_t atlasRows = 1;
-    std::uint8_t additive = 1;
-};
-
 // Puts count records into the free state.
 void InitEffectParticles(EffectParticle* particles, std::size_t count);
 
 // Life in (0, 4] and both sizes in [0, 12], all finite.
-bool IsEmittable(const ParticleSpec& spec);
+bool IsEmittable(const EffectParticle& spec);
 
 // Roll of the particle emitted as number `counterAfter` since the ring was cleared: pi/8 steps.
 float ParticleRotation(std::uint32_t counterAfter);
@@ -52,26 +39,16 @@ struct ParticleRing {
     std::array<EffectParticle, N> particles{};
     std::uint32_t emitCounter = 0;
 
-    // Writes one particle, or nothing when the spec is out of bounds.
-    void Emit(const ParticleSpec& spec) {
+    // Writes one particle from the emitted values (kind, position, velocity, life, sizes, colour,
+    // grid and blend), alive with age 0; nothing when they are out of bounds.
+    void Emit(const EffectParticle& spec) {
         if (!IsEmittable(spec)) return;
         EffectParticle& p = particles[emitCounter % N];
         ++emitCounter;
+        p = spec;
         p.active = 1;
-        p.kind = spec.kind;
-        for (int i = 0; i < 3; ++i) {
-            p.position[i] = spec.position[i];
-            p.velocity[i] = spec.velocity[i];
-        }
         p.age = 0.0f;
-        p.life = spec.life;
-        p.sizeStart = spec.sizeStart;
-        p.sizeEnd = spec.sizeEnd;
         p.rotation = ParticleRotation(emitCounter);
-        p.colour = spec.colour;
-        p.atlasColumns = spec.atlasColumns;
-        p.atlasRows = spec.atlasRows;
-        p.additive = spec.additive;
     }
 
     // Every particle inactive and the counter back to 0; other fields stay as they were.
