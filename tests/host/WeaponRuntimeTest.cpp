@@ -317,3 +317,44 @@ TEST_F(WeaponRuntimeTest, HubMenuCancelsBurstRequestAndUnreleasedThrow) {
     ombrix::CancelForHubMenu(*released);
     EXPECT_EQ(1, released->throwing);  // the bomb has left the hand: the throw finishes
 }
+
+TEST_F(WeaponRuntimeTest, AShotWaitsForAReloadThatIsStillAskedFor) {
+    auto r = Make(2);
+    r->gate.rounds = 3;
+    ASSERT_EQ(ReloadStep::StartAnimation, Request(*r, 1000, false));  // the animation could not start
+    // Fire services the request first: still in its 300 ms wait, so the shot is refused.
+    EXPECT_EQ(ReloadStep::None, r->PlanServiceReload(kFree, 1200));
+    EXPECT_TRUE(r->ShotHeldByReload());
+    // Once the reload runs, its presentation holds the shot too.
+    ASSERT_EQ(ReloadStep::StartAnimation, Service(*r, 1300));
+    EXPECT_TRUE(r->ShotHeldByReload());
+    auto idle = Make(2);
+    EXPECT_FALSE(idle->ShotHeldByReload());
+}
+
+TEST_F(WeaponRuntimeTest, ASystemThatRefusesTheShotKeepsMagazineAndCooldown) {
+    auto r = Make(6);
+    r->gate.infiniteReserve = 0;
+    r->gate.coolingDown = 1;
+    r->gate.cooldownEndMs = 900;
+    const ombrix::AmmoGate before = r->gate;
+    int shots = 0;
+    EXPECT_FALSE(r->PaySystemShot(1000, true, [&] {
+        ++shots;
+        EXPECT_EQ(before.rounds - 1, r->gate.rounds);  // the round is taken before the system fires
+        return false;
+    }));
+    EXPECT_EQ(1, shots);
+    EXPECT_EQ(before.rounds, r->gate.rounds);
+    EXPECT_EQ(before.reserve, r->gate.reserve);
+    EXPECT_EQ(0, r->gate.coolingDown);  // the old cooldown had run out; no new one starts
+    EXPECT_EQ(900u, r->gate.cooldownEndMs);
+
+    EXPECT_TRUE(r->PaySystemShot(1000, true, [] { return true; }));
+    EXPECT_EQ(before.rounds - 1, r->gate.rounds);
+    EXPECT_EQ(1500u, r->gate.cooldownEndMs);  // the ice vardel's 500 ms
+    // Cooling, or a system that is not ready, refuses before anything is taken or fired.
+    EXPECT_FALSE(r->PaySystemShot(1200, true, [&] { return ++shots > 0; }));
+    EXPECT_FALSE(r->PaySystemShot(1600, false, [&] { return ++shots > 0; }));
+    EXPECT_EQ(1, shots);
+}

@@ -196,7 +196,7 @@ bool WeaponRuntime::Fire(game::CEntity* targetEntity, const game::RwV3d* targetP
     }
     if (reloadRequested) {
         ServiceReload(now);
-        if (reloadRequested || actionPlaying) return false;
+        if (ShotHeldByReload()) return false;
     }
     game::RwV3d muzzle{};
     game::RwV3d direction{};
@@ -244,22 +244,16 @@ bool WeaponRuntime::Fire(game::CEntity* targetEntity, const game::RwV3d* targetP
         if (!gate.TryFire(now, 0)) return false;
         seams.fireScorvanePellets(*this, muzzle, direction);
     } else {
-        gate.ExpireCooldown(now);
-        gate.CompleteReloadIfDue(now);
-        if (gate.coolingDown || gate.reloading) return false;
-        const bool ready = Id() == kQuellothId ? seams.canFireQuelloth() : seams.isVardelKindReady(Id() - kVardelFireId);
-        if (!ready) return false;
-        const AmmoGate before = gate;
-        if (!gate.TryFire(now, 0)) return false;
         const std::int32_t handle = PedHandle(owner);
-        const bool fired = Id() == kQuellothId
-                               ? seams.fireQuelloth(muzzle, direction, handle, now)
-                               : seams.fireVardel(Id() - kVardelFireId, muzzle, direction, handle, now, cameraOrigin,
-                                                  cameraDirection);
-        if (!fired) {
-            gate = before;  // the system refused the shot: the round is not lost
-            return false;
-        }
+        const bool fired =
+            Id() == kQuellothId
+                ? PaySystemShot(now, seams.canFireQuelloth(),
+                                [&] { return seams.fireQuelloth(muzzle, direction, handle, now); })
+                : PaySystemShot(now, seams.isVardelKindReady(Id() - kVardelFireId), [&] {
+                      return seams.fireVardel(Id() - kVardelFireId, muzzle, direction, handle, now, cameraOrigin,
+                                              cameraDirection);
+                  });
+        if (!fired) return false;
     }
     if (Id() != kScorvaneId) {
         const char* sound = gate.IsOutOfAmmunition() && hasLastShotSound ? "fire_last.wav" : "fire.wav";

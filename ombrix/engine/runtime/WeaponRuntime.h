@@ -12,8 +12,8 @@
 #include "game/Ped.h"
 #include "game/RenderWare.h"
 #include "ombrix/engine/aim/AimMath.h"
-#include "ombrix/engine/runtime/AmmoGate.h"
 #include "ombrix/engine/aim/CustomPose.h"
+#include "ombrix/engine/runtime/AmmoGate.h"
 #include "ombrix/engine/runtime/EffectParticles.h"
 #include "ombrix/engine/runtime/ReloadCues.h"
 #include "ombrix/engine/runtime/SlotMirror.h"
@@ -126,6 +126,14 @@ public:
     // Starts a pose clip when it is usable, else runs none, for durationMs from now.
     void StartPose(const PoseClip* clip, std::uint32_t nowMs, std::uint32_t durationMs);
 
+    // A shot waits while a pending reload is still asked for or its presentation has started.
+    bool ShotHeldByReload() const { return reloadRequested || actionPlaying; }
+    // Pays a shot that another system fires (the vardels, the portal): refused while cooling or
+    // reloading or when that system is not ready; the gate is put back exactly as it was when the
+    // system refuses the shot after the round was taken.
+    template <class Shot>
+    bool PaySystemShot(std::uint32_t nowMs, bool systemReady, Shot&& shot);
+
     SlotValues MirroredSlot(std::uint32_t nowMs) const;
     // Words 4 to 9 of the state record (the glue fills availability and activity).
     void FillAmmunitionState(weaponlib::WeaponStateV1& state, std::uint32_t iconRaster) const;
@@ -219,6 +227,18 @@ public:
     ParticleRing<kWeaponParticleCount> particles;
     std::uint32_t tracerCounter = 0;
 };
+
+template <class Shot>
+bool WeaponRuntime::PaySystemShot(std::uint32_t nowMs, bool systemReady, Shot&& shot) {
+    gate.ExpireCooldown(nowMs);
+    gate.CompleteReloadIfDue(nowMs);
+    if (gate.coolingDown || gate.reloading || !systemReady) return false;
+    const AmmoGate before = gate;
+    if (!gate.TryFire(nowMs, 0)) return false;
+    if (shot()) return true;
+    gate = before;
+    return false;
+}
 
 // The aim point for a muzzle at (x, y, z), for the carry pose that turns the arms toward it; the
 // context is the firing runtime with its targets.
