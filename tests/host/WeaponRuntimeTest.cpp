@@ -39,7 +39,7 @@ protected:
     fixtures::FakeAnimationGame game;
 };
 
-ombrix::EffectParticle Spec(float life, float sizeStart, float sizeEnd) {
+ombrix::EffectParticle Emitted(float life, float sizeStart, float sizeEnd) {
     ombrix::EffectParticle s;
     s.kind = 2;
     s.life = life;
@@ -87,7 +87,7 @@ TEST_F(WeaponRuntimeTest, ResetRefillsAndClearsWithoutUnloading) {
     r->gate.reloading = 1;
     r->projectiles[7].active = 1;
     r->tracers[3].active = 1;
-    r->EmitParticle(Spec(1.0f, 1.0f, 1.0f));
+    r->EmitParticle(Emitted(1.0f, 1.0f, 1.0f));
     r->zimbleWorld.bombs[0].state = 2;
     r->zimbleWorld.enabled = 1;
     r->assetsAttempted = 1;
@@ -108,14 +108,14 @@ TEST_F(WeaponRuntimeTest, ResetRefillsAndClearsWithoutUnloading) {
 TEST_F(WeaponRuntimeTest, ParticleBoundsAndRingWrap) {
     auto r = Make(3);
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const ombrix::EffectParticle refused[] = {Spec(0.0f, 1, 1),    Spec(4.0001f, 1, 1), Spec(nan, 1, 1),
-                                            Spec(1.0f, nan, 1),  Spec(1.0f, 12.5f, 1), Spec(1.0f, 1, -0.01f),
-                                            Spec(INFINITY, 1, 1)};
+    const ombrix::EffectParticle refused[] = {Emitted(0.0f, 1, 1),    Emitted(4.0001f, 1, 1), Emitted(nan, 1, 1),
+                                            Emitted(1.0f, nan, 1),  Emitted(1.0f, 12.5f, 1), Emitted(1.0f, 1, -0.01f),
+                                            Emitted(INFINITY, 1, 1)};
     for (const auto& s : refused) r->EmitParticle(s);
     EXPECT_EQ(0u, r->particles.emitCounter);
     EXPECT_EQ(0, r->particles.particles[0].active);
 
-    r->EmitParticle(Spec(4.0f, 0.0f, 12.0f));
+    r->EmitParticle(Emitted(4.0f, 0.0f, 12.0f));
     EXPECT_EQ(1u, r->particles.emitCounter);
     const ombrix::EffectParticle& first = r->particles.particles[0];
     EXPECT_EQ(1, first.active);
@@ -123,10 +123,10 @@ TEST_F(WeaponRuntimeTest, ParticleBoundsAndRingWrap) {
     EXPECT_FLOAT_EQ(0.3926991f, first.rotation);
     EXPECT_EQ(0x11223344u, first.colour);
 
-    for (int i = 1; i < 256; ++i) r->EmitParticle(Spec(1.0f, 1.0f, 1.0f));
+    for (int i = 1; i < 256; ++i) r->EmitParticle(Emitted(1.0f, 1.0f, 1.0f));
     EXPECT_FLOAT_EQ(0.0f, r->particles.particles[15].rotation);  // the sixteenth
     EXPECT_FLOAT_EQ(0.3926991f, r->particles.particles[16].rotation);
-    r->EmitParticle(Spec(2.5f, 3.0f, 3.0f));  // the 257th overwrites slot 0
+    r->EmitParticle(Emitted(2.5f, 3.0f, 3.0f));  // the 257th overwrites slot 0
     EXPECT_EQ(257u, r->particles.emitCounter);
     EXPECT_FLOAT_EQ(2.5f, r->particles.particles[0].life);
 }

@@ -29,7 +29,7 @@ struct EffectParticle {
 void InitEffectParticles(EffectParticle* particles, std::size_t count);
 
 // Life in (0, 4] and both sizes in [0, 12], all finite.
-bool IsEmittable(const EffectParticle& spec);
+bool IsEmittable(const EffectParticle& emitted);
 
 // Roll of the particle emitted as number `counterAfter` since the ring was cleared: pi/8 steps.
 float ParticleRotation(std::uint32_t counterAfter);
@@ -41,11 +41,11 @@ struct ParticleRing {
 
     // Writes one particle from the emitted values (kind, position, velocity, life, sizes, colour,
     // grid and blend), alive with age 0; nothing when they are out of bounds.
-    void Emit(const EffectParticle& spec) {
-        if (!IsEmittable(spec)) return;
+    void Emit(const EffectParticle& emitted) {
+        if (!IsEmittable(emitted)) return;
         EffectParticle& p = particles[emitCounter % N];
         ++emitCounter;
-        p = spec;
+        p = emitted;
         p.active = 1;
         p.age = 0.0f;
         p.rotation = ParticleRotation(emitCounter);

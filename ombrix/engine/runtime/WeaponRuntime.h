@@ -99,7 +99,7 @@ public:
     void ResetAmmunitionAndEffects();
     // The per-equip presentation state that a holster clears.
     void ClearActionState();
-    void EmitParticle(const EffectParticle& spec) { particles.Emit(spec); }
+    void EmitParticle(const EffectParticle& emitted) { particles.Emit(emitted); }
 
     // Marks a reload as asked for when one is possible; then services it. Returns what the glue
     // must do (start the player animation).
