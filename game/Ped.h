@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "game/CallingConventions.h"
+#include "game/Pool.h"
 #include "game/RenderWare.h"
 
 namespace game {
@@ -73,11 +74,7 @@ inline constexpr std::uint16_t kStatMuscle = 23;
 // The ped pool: a CPool whose byte map marks free slots with the sign bit.
 inline constexpr std::uint32_t kPedPoolPointer = 0xB74490;
 inline constexpr std::uint32_t kPedSize = 0x7C4;
-struct PedPool {
-    std::uint8_t* objects;
-    std::int8_t* byteMap;
-    std::int32_t size;
-};
+using PedPool = Pool;
 
 inline PedPool* GetPedPool() {
     return *reinterpret_cast<PedPool**>(static_cast<std::uintptr_t>(kPedPoolPointer));
@@ -121,6 +118,20 @@ inline CWeaponInfo* GetWeaponInfo(std::uint32_t weaponType, std::uint8_t skill) 
 }
 inline float GetStatValue(std::uint16_t stat) {
     return At<float(GAME_CDECL*)(std::uint16_t)>(0x558E40)(stat);
+}
+
+}  // namespace game
+
+namespace game {
+
+namespace ped {
+inline constexpr std::uint32_t kVehicle = 0x58C;  // CVehicle* the ped is in or entering, or null
+inline constexpr std::uint32_t kRightHandBone = 25;
+}  // namespace ped
+
+// A bone's position in the world, updating the skin's matrices first when asked.
+inline void GetBonePosition(CPed* ped, RwV3d* out, std::uint32_t bone, bool updateSkin) {
+    At<void(GAME_THISCALL*)(CPed*, RwV3d*, std::uint32_t, bool)>(0x5E01C0)(ped, out, bone, updateSkin);
 }
 
 }  // namespace game
