@@ -2,13 +2,12 @@
 // target or the camera) and each frame's projectile step with the world's line test, splash damage,
 // impact sounds, coronas and lights. Every decision is in ShotDecision.h and ShotStep.h.
 
-#include "game/CameraAim.h"
+#include "game/Camera.h"
 #include "game/Coronas.h"
-#include "game/EntityPosition.h"
 #include "game/Explosions.h"
 #include "game/GameState.h"
-#include "game/LineOfSight.h"
-#include "game/PedBones.h"
+#include "game/Ped.h"
+#include "game/WorldQueries.h"
 #include "lumvex/fire/ShotDecision.h"
 #include "lumvex/fire/ShotStep.h"
 #include "slotweapon/runtime/Runtime.h"
@@ -22,7 +21,7 @@ constexpr float kCoronaFarClip = 220.0f;
 constexpr float kCoronaNearClip = 0.15f;
 constexpr float kCoronaFadeSpeed = 255.0f;
 // The projectile's line test meets buildings, vehicles, peds, objects and dummies.
-constexpr game::LineTestFlags kShotLineTest{true, true, true, true, true, false, false, false};
+constexpr game::LineTestClasses kShotLineTest{true, true, true, true, true};
 
 game::RwV3d ToGame(const Vector3& v) { return {v.x, v.y, v.z}; }
 Vector3 FromGame(const game::RwV3d& v) { return {v.x, v.y, v.z}; }
@@ -39,13 +38,15 @@ void AddGlowLight(const PointLightGlow& light) {
 
 Vector3 MuzzlePosition(const Runtime& rt) {
     game::RwV3d point{rt.muzzleOffset[0], rt.muzzleOffset[1], rt.muzzleOffset[2]};
-    game::TransformByPedBone(rt.carrier, &point, kProfile.muzzleHandBone);
+    // The routine takes the offset in the bone's frame and gives back its world position.
+    game::GetBonePosition(rt.carrier, &point, kProfile.muzzleHandBone, true);
     return FromGame(point);
 }
 
 Vector3 AimPoint(AimSource source, const void* targetEntity, const Vector3* targetPoint, const Vector3& muzzle) {
     switch (source) {
-        case AimSource::TargetEntity: return TargetEntityAimPoint(FromGame(game::PlaceablePosition(targetEntity)));
+        case AimSource::TargetEntity:
+            return TargetEntityAimPoint(FromGame(game::EntityPosition(static_cast<const game::CEntity*>(targetEntity))));
         case AimSource::TargetPoint: return *targetPoint;
         case AimSource::Camera: break;
     }
@@ -59,10 +60,10 @@ Vector3 AimPoint(AimSource source, const void* targetEntity, const Vector3* targ
 LineHit ShotLineTest(void* carrier, const Vector3& from, const Vector3& to) {
     game::ColPoint point{};
     game::CEntity* entity = nullptr;
-    game::CEntity* const ignored = game::IgnoredEntity();
-    game::SetIgnoredEntity(static_cast<game::CEntity*>(carrier));
+    game::CEntity* const ignored = game::IgnoreEntity();
+    game::SetIgnoreEntity(static_cast<game::CEntity*>(carrier));
     const bool hit = game::ProcessLineOfSight(ToGame(from), ToGame(to), point, entity, kShotLineTest);
-    game::SetIgnoredEntity(ignored);
+    game::SetIgnoreEntity(ignored);
     LineHit result;
     result.hit = hit;
     if (hit) {
@@ -102,7 +103,9 @@ void LumvexParts::StepShots(Runtime& rt) {
     if (!AnyShotEffectActive(shots)) return;
     const LineTester lineTest{rt.carrier, &ShotLineTest};
     ShotFrame frame;
-    StepShotEffects(shots, frameSeconds, FromGame(game::CameraPosition()), lineTest, frame);
+    // The camera is placed like every entity: its matrix's position, or its placement's.
+    const Vector3 camera = FromGame(game::EntityPosition(reinterpret_cast<const game::CEntity*>(game::TheCamera())));
+    StepShotEffects(shots, frameSeconds, camera, lineTest, frame);
     for (std::size_t i = 0; i < frame.hitCount; ++i) {
         const ShotHit& hit = frame.hits[i];
         game::TriggerExplosion(ToGame(hit.point), kSplashRadius, kSplashRadius, static_cast<game::CEntity*>(hit.entity),
