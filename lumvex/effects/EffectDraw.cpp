@@ -35,9 +35,18 @@ std::size_t DrawShotEffects(const ShotEffects& effects, bool textured, std::uint
     std::size_t next = FillEffectBatch(batch, capacity, effects, textured, 0);
     if (batch.empty()) return 0;
 
-    std::uintptr_t saved[kEffectRenderStateCount];
+    // Restored however the batches end, a throw from a growing store included.
+    struct SavedStates {
+        const ImmediateRenderer& renderer;
+        std::uintptr_t values[kEffectRenderStateCount];
+        ~SavedStates() {
+            for (std::size_t i = 0; i < kEffectRenderStateCount; ++i) {
+                renderer.setState(renderer.context, kSavedEffectRenderStates[i], values[i]);
+            }
+        }
+    } saved{renderer, {}};
     for (std::size_t i = 0; i < kEffectRenderStateCount; ++i) {
-        saved[i] = renderer.getState(renderer.context, kSavedEffectRenderStates[i]);
+        saved.values[i] = renderer.getState(renderer.context, kSavedEffectRenderStates[i]);
     }
     EffectRenderState states[kEffectRenderStateCount];
     EffectRenderStates(ringRaster, states);
@@ -53,10 +62,6 @@ std::size_t DrawShotEffects(const ShotEffects& effects, bool textured, std::uint
         }
         batch.clear();
         next = FillEffectBatch(batch, capacity, effects, textured, next);
-    }
-
-    for (std::size_t i = 0; i < kEffectRenderStateCount; ++i) {
-        renderer.setState(renderer.context, kSavedEffectRenderStates[i], saved[i]);
     }
     return batches;
 }

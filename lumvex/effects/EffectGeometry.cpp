@@ -133,6 +133,7 @@ void BuildRing(std::vector<EffectVertex>& out, const Vector3& centre, const Vect
         outer[i] = centre + d * outerRadius;
     }
     const std::uint32_t colour = Packed(kProceduralColour, alpha);
+    // Written in place: appending vertex by vertex costs three times as much.
     const std::size_t base = out.size();
     out.resize(base + kProceduralRingVertices);
     EffectVertex* w = out.data() + base;
