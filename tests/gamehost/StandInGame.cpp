@@ -1,0 +1,41 @@
+#include "tests/gamehost/StandInGame.h"
+
+#include "tests/gamehost/FakeAnimationManager.h"
+#include "tests/gamehost/FakePedTasks.h"
+#include "tests/gamehost/FakeRenderWare.h"
+#include "tests/gamehost/FakeStreaming.h"
+#include "tests/gamehost/FakeText.h"
+#include "tests/gamehost/FakeWeapons.h"
+#include "tests/gamehost/GameData.h"
+#include "tests/gamehost/ModelTable.h"
+#include "tests/gamehost/SystemInput.h"
+
+namespace gamehost {
+
+bool StartStandInGame(Executable executable) {
+    if (!LayOutGameImage(executable)) return false;
+    LayOutGameData();
+    InstallFakeRenderWare();
+    InstallModelTable();
+    InstallFakeWeapons();
+    InstallFakeStreaming();
+    InstallFakeText();
+    InstallFakeAnimationManager();
+    InstallFakePedTasks();
+    return true;
+}
+
+void RunFrame(std::uint32_t ms) {
+    AdvanceClock(ms);
+    AdvanceTicks(ms);
+    AdvanceAnimations(static_cast<float>(ms) / 1000.0f);
+    CallEventSite(kPerFrameSite);
+    CallEventSite(kWorldDrawSite);
+    CallEventSite(kHudDrawSite);
+}
+
+void RunFrames(int count, std::uint32_t ms) {
+    for (int i = 0; i < count; ++i) RunFrame(ms);
+}
+
+}  // namespace gamehost
