@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/gamehost/GameFolder.h"
-#include "tests/gamehost/GameImage.h"
+#include "tests/gamehost/scenario/GameFolder.h"
+#include "tests/gamehost/image/GameImage.h"
 
 using namespace gamehost;
 using Lines = std::vector<std::string>;

@@ -1,14 +1,14 @@
 #include "tests/gamehost/StandInGame.h"
 
-#include "tests/gamehost/FakeAnimationManager.h"
-#include "tests/gamehost/FakePedTasks.h"
-#include "tests/gamehost/FakeRenderWare.h"
-#include "tests/gamehost/FakeStreaming.h"
-#include "tests/gamehost/FakeText.h"
-#include "tests/gamehost/FakeWeapons.h"
-#include "tests/gamehost/GameData.h"
-#include "tests/gamehost/ModelTable.h"
-#include "tests/gamehost/SystemInput.h"
+#include "tests/gamehost/fakes/FakeAnimationManager.h"
+#include "tests/gamehost/fakes/FakePedTasks.h"
+#include "tests/gamehost/fakes/FakeRenderWare.h"
+#include "tests/gamehost/fakes/FakeStreaming.h"
+#include "tests/gamehost/fakes/FakeText.h"
+#include "tests/gamehost/fakes/FakeWeapons.h"
+#include "tests/gamehost/image/GameData.h"
+#include "tests/gamehost/fakes/ModelTable.h"
+#include "tests/gamehost/scenario/SystemInput.h"
 
 namespace gamehost {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "tests/gamehost/GameImage.h"
+#include "tests/gamehost/image/GameImage.h"
 
 namespace gamehost {
 

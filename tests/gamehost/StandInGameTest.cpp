@@ -12,18 +12,22 @@
 #include "game/Weapons.h"
 #include "tests/fixtures/ReloadIfpWriter.h"
 #include "tests/fixtures/RwChunkFile.h"
-#include "tests/gamehost/FakeAnimationManager.h"
-#include "tests/gamehost/FakeRenderWare.h"
-#include "tests/gamehost/FakeRoutine.h"
-#include "tests/gamehost/FakeStreaming.h"
-#include "tests/gamehost/FakeText.h"
-#include "tests/gamehost/FakeWeapons.h"
-#include "tests/gamehost/GameData.h"
-#include "tests/gamehost/GameFolder.h"
-#include "tests/gamehost/ModelTable.h"
+#include "tests/gamehost/fakes/FakeAnimationManager.h"
+#include "tests/gamehost/fakes/FakeRenderWare.h"
+#include "tests/gamehost/image/FakeRoutine.h"
+#include "tests/gamehost/fakes/FakeStreaming.h"
+#include "tests/gamehost/fakes/FakeText.h"
+#include "tests/gamehost/fakes/FakeWeapons.h"
+#include "tests/gamehost/image/GameData.h"
+#include "tests/gamehost/scenario/GameFolder.h"
+#include "tests/gamehost/fakes/ModelTable.h"
 #include "tests/gamehost/StandInGame.h"
-#include "tests/gamehost/SystemInput.h"
-#include "tests/gamehost/WeaponAssets.h"
+#include "tests/gamehost/scenario/SystemInput.h"
+#include "tests/gamehost/scenario/WeaponAssets.h"
+#include "weaponlib/carry/CarryPose.h"
+#include "weaponlib/motion/LxrTrack.h"
+#include "weaponlib/reload/ReloadIfp.h"
+#include "weaponlib/sound/WaveFile.h"
 
 // The stand-in game itself: its fakes called through the game's addresses as the modules call them.
 
@@ -42,6 +46,18 @@ std::string ExecutableFolder() {
     const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
     std::string p(path, n);
     return p.substr(0, p.find_last_of("\\/"));
+}
+
+std::vector<std::uint8_t> ReadBytes(const std::wstring& path) {
+    std::vector<std::uint8_t> bytes;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return bytes;
+    bytes.resize(GetFileSize(file, nullptr));
+    DWORD done = 0;
+    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr);
+    CloseHandle(file);
+    bytes.resize(done);
+    return bytes;
 }
 
 bool WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
@@ -318,12 +334,44 @@ TEST(StandInGame, ImportPatchTakesEffectInALoadedModule) {
 TEST(StandInGame, WeaponAssetFoldersAreCompleteAndCanBeChanged) {
     GameFolder game(L"standin-assets");
     ASSERT_TRUE(WriteWeaponAssets(game.Path(), WeaponModule::VorthenGun));
-    for (const std::wstring& name : WeaponAssetFiles(WeaponModule::VorthenGun)) {
-        EXPECT_TRUE(game.Exists(L"VorthenGun\\assets\\" + name));
-    }
+    ASSERT_TRUE(WriteWeaponAssets(game.Path(), WeaponModule::Lumvex));
     EXPECT_EQ(WeaponAssetFiles(WeaponModule::VorthenGun).size(), 20u);
-    ASSERT_TRUE(WriteWeaponAssets(game.Path(), WeaponModule::Lumvex, {{L"lumvex.txd"}, {L"lumvex.dff"}}));
-    EXPECT_FALSE(game.Exists(L"Lumvex\\assets\\lumvex.txd"));
-    EXPECT_TRUE(game.Exists(L"Lumvex\\assets\\lumvex.dff"));
     EXPECT_EQ(WeaponAssetFiles(WeaponModule::Lumvex).size(), 13u);
+
+    // Every file passes the weapons' own readers.
+    const std::wstring vorthen = game.Path() + L"\\VorthenGun\\assets\\";
+    const std::wstring lumvex = game.Path() + L"\\Lumvex\\assets\\";
+    for (const wchar_t* clip : {L"vorthen_reload", L"vorthen_fire", L"vorthen_lastfire", L"vorthen_empty"}) {
+        const auto bytes = ReadBytes(vorthen + clip + std::wstring(L".lxr"));
+        weaponlib::LxrTrack track;
+        EXPECT_TRUE(weaponlib::ParseLxr(track, bytes.data(), bytes.size(), weaponlib::kWeaponMotionLxrRules));
+    }
+    weaponlib::LxrTrack lumvexClip;
+    const auto lumvexBytes = ReadBytes(lumvex + L"lumvex_reload.lxr");
+    ASSERT_TRUE(weaponlib::ParseLxr(lumvexClip, lumvexBytes.data(), lumvexBytes.size(), weaponlib::kLumvexReloadLxrRules));
+    EXPECT_EQ(lumvexClip.durationMs, kReloadClipMs);
+    const char* error = nullptr;
+    const auto vorthenIfp = ReadBytes(vorthen + L"vorthen_reload.ifp");
+    EXPECT_TRUE(weaponlib::ValidateReloadIfp(vorthenIfp.data(), static_cast<std::uint32_t>(vorthenIfp.size()), &error,
+                                             "vorthen", "vorthen_reload", kReloadClipMs,
+                                             weaponlib::kVorthenGunReloadAnimation));
+    const auto lumvexIfp = ReadBytes(lumvex + L"lumvex_reload.ifp");
+    EXPECT_TRUE(weaponlib::ValidateReloadIfp(lumvexIfp.data(), static_cast<std::uint32_t>(lumvexIfp.size()), &error,
+                                             "lumvex", "lumvex_reload", kReloadClipMs,
+                                             weaponlib::kLumvexReloadAnimation));
+    const auto poses = ReadBytes(vorthen + L"vorthen_holding.lxh");
+    auto pose = std::make_unique<weaponlib::CarryPose>();
+    EXPECT_TRUE(pose->ParseLxh(poses.data(), poses.size()));
+    const auto wave = ReadBytes(lumvex + L"impact.wav");
+    weaponlib::WaveFormat format;
+    std::vector<std::uint8_t> samples;
+    EXPECT_EQ(weaponlib::ParseWaveFile(wave, weaponlib::kWeaponModuleWaveRules, format, samples),
+              weaponlib::WaveRefusal::None);
+
+    // Left out and broken.
+    ASSERT_TRUE(WriteWeaponAssets(game.Path(), WeaponModule::Lumvex, {{L"lumvex.txd"}, {L"lumvex_reload.lxr"}}));
+    EXPECT_FALSE(game.Exists(L"Lumvex\\assets\\lumvex.txd"));
+    const auto broken = ReadBytes(lumvex + L"lumvex_reload.lxr");
+    EXPECT_EQ(broken.size(), lumvexBytes.size() / 2);
+    EXPECT_FALSE(weaponlib::ParseLxr(lumvexClip, broken.data(), broken.size(), weaponlib::kLumvexReloadLxrRules));
 }

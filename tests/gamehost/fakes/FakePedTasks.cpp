@@ -1,8 +1,8 @@
-#include "tests/gamehost/FakePedTasks.h"
+#include "tests/gamehost/fakes/FakePedTasks.h"
 
 #include "game/SkinHierarchy.h"
-#include "tests/gamehost/FakeRoutine.h"
-#include "tests/gamehost/GameData.h"
+#include "tests/gamehost/image/FakeRoutine.h"
+#include "tests/gamehost/image/GameData.h"
 
 namespace gamehost {
 

@@ -1,8 +1,8 @@
-#include "tests/gamehost/GameData.h"
+#include "tests/gamehost/image/GameData.h"
 
 #include <stdexcept>
 
-#include "tests/gamehost/FakeRoutine.h"
+#include "tests/gamehost/image/FakeRoutine.h"
 
 namespace gamehost {
 

@@ -20,7 +20,8 @@ struct AssetChanges {
 // Every file of the module's assets folder, by name.
 std::vector<std::wstring> WeaponAssetFiles(WeaponModule module);
 
-// Writes gameFolder\<product>\assets with every file but those left out; false when a write failed.
+// Writes gameFolder\<product>\assets with every file but those left out (removed when present);
+// false when a write failed.
 bool WriteWeaponAssets(const std::wstring& gameFolder, WeaponModule module, const AssetChanges& changes = {});
 
 // The reload clip's length that the modules' reload animation needs.

@@ -1,9 +1,9 @@
-#include "tests/gamehost/FakeWeapons.h"
+#include "tests/gamehost/fakes/FakeWeapons.h"
 
 #include <algorithm>
 
-#include "tests/gamehost/FakeRoutine.h"
-#include "tests/gamehost/GameData.h"
+#include "tests/gamehost/image/FakeRoutine.h"
+#include "tests/gamehost/image/GameData.h"
 
 namespace gamehost {
 

@@ -1,4 +1,4 @@
-#include "tests/gamehost/GameImage.h"
+#include "tests/gamehost/image/GameImage.h"
 
 #include <windows.h>
 

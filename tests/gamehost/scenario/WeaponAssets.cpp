@@ -1,4 +1,4 @@
-#include "tests/gamehost/WeaponAssets.h"
+#include "tests/gamehost/scenario/WeaponAssets.h"
 
 #include <windows.h>
 
@@ -98,7 +98,10 @@ bool WriteWeaponAssets(const std::wstring& gameFolder, WeaponModule module, cons
     CreateDirectoryW(folder.c_str(), nullptr);
     bool ok = true;
     for (auto& [name, bytes] : AssetFiles(module)) {
-        if (changes.leaveOut.count(name)) continue;
+        if (changes.leaveOut.count(name)) {
+            DeleteFileW((folder + L"\\" + name).c_str());  // also when an earlier write left it there
+            continue;
+        }
         if (changes.breakFiles.count(name)) bytes.resize(bytes.size() / 2);
         ok = WriteAssetFile(folder + L"\\" + name, bytes) && ok;
     }

@@ -1,4 +1,4 @@
-#include "tests/gamehost/FakeRoutine.h"
+#include "tests/gamehost/image/FakeRoutine.h"
 
 #include <windows.h>
 

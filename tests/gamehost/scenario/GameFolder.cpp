@@ -1,4 +1,4 @@
-#include "tests/gamehost/GameFolder.h"
+#include "tests/gamehost/scenario/GameFolder.h"
 
 #include <cctype>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "tests/gamehost/SystemInput.h"
+#include "tests/gamehost/scenario/SystemInput.h"
 
 #include <array>
 #include <cstring>

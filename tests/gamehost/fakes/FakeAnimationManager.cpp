@@ -1,4 +1,4 @@
-#include "tests/gamehost/FakeAnimationManager.h"
+#include "tests/gamehost/fakes/FakeAnimationManager.h"
 
 #include <algorithm>
 #include <array>
@@ -8,9 +8,9 @@
 #include <map>
 
 #include "game/AnimManager.h"
-#include "tests/gamehost/FakeRenderWare.h"
-#include "tests/gamehost/FakeRoutine.h"
-#include "tests/gamehost/GameData.h"
+#include "tests/gamehost/fakes/FakeRenderWare.h"
+#include "tests/gamehost/image/FakeRoutine.h"
+#include "tests/gamehost/image/GameData.h"
 
 namespace gamehost {
 

@@ -1,9 +1,9 @@
-#include "tests/gamehost/FakeText.h"
+#include "tests/gamehost/fakes/FakeText.h"
 
 #include <cstdint>
 
 #include "game/CallingConventions.h"
-#include "tests/gamehost/FakeRoutine.h"
+#include "tests/gamehost/image/FakeRoutine.h"
 
 namespace gamehost {
 

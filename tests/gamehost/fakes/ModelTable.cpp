@@ -1,4 +1,4 @@
-#include "tests/gamehost/ModelTable.h"
+#include "tests/gamehost/fakes/ModelTable.h"
 
 #include <windows.h>
 
@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "game/ModelInfo.h"
-#include "tests/gamehost/FakeRenderWare.h"
-#include "tests/gamehost/FakeRoutine.h"
-#include "tests/gamehost/GameData.h"
-#include "tests/gamehost/TextureKeys.h"
+#include "tests/gamehost/fakes/FakeRenderWare.h"
+#include "tests/gamehost/image/FakeRoutine.h"
+#include "tests/gamehost/image/GameData.h"
+#include "tests/gamehost/fakes/TextureKeys.h"
 
 namespace gamehost {
 

@@ -1,7 +1,7 @@
-#include "tests/gamehost/FakeStreaming.h"
+#include "tests/gamehost/fakes/FakeStreaming.h"
 
 #include "game/CallingConventions.h"
-#include "tests/gamehost/FakeRoutine.h"
+#include "tests/gamehost/image/FakeRoutine.h"
 
 namespace gamehost {
 

@@ -1,4 +1,4 @@
-#include "tests/gamehost/FakeRenderWare.h"
+#include "tests/gamehost/fakes/FakeRenderWare.h"
 
 #include <windows.h>
 
@@ -11,8 +11,8 @@
 #include <set>
 
 #include "tests/fixtures/RwChunkFile.h"
-#include "tests/gamehost/FakeRoutine.h"
-#include "tests/gamehost/TextureKeys.h"
+#include "tests/gamehost/image/FakeRoutine.h"
+#include "tests/gamehost/fakes/TextureKeys.h"
 
 namespace gamehost {
 
