@@ -1,6 +1,7 @@
 #include "tests/gamehost/StandInGame.h"
 
 #include "tests/gamehost/fakes/FakeAnimationManager.h"
+#include "tests/gamehost/fakes/FakeDirect3D.h"
 #include "tests/gamehost/fakes/FakePedTasks.h"
 #include "tests/gamehost/fakes/FakeRenderWare.h"
 #include "tests/gamehost/fakes/FakeStreaming.h"
@@ -22,6 +23,7 @@ bool StartStandInGame(Executable executable) {
     InstallFakeText();
     InstallFakeAnimationManager();
     InstallFakePedTasks();
+    InstallFakeDirect3D();
     return true;
 }
 

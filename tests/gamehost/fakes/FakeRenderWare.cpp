@@ -306,9 +306,6 @@ game::RpAtomic* GAME_CDECL DefaultAtomicRender(game::RpAtomic* atomic) {
     return S().record.defaultRendererDraws ? atomic : nullptr;
 }
 
-// The renderer is not up in the stand-in: no Direct3D device.
-void* GAME_CDECL CurrentD3DDevice() { return nullptr; }
-
 }  // namespace
 
 void InstallFakeRenderWare() {
@@ -333,7 +330,6 @@ void InstallFakeRenderWare() {
     PlaceRoutine(0x7F35D0, &TextureSetRaster);
     PlaceRoutine(0x734E50, &FindTextureByKey);
     PlaceRoutine(0x7491C0, &DefaultAtomicRender);
-    PlaceRoutine(0x7F9D50, &CurrentD3DDevice);
 }
 
 RenderWareRecord& RenderWare() { return S().record; }

@@ -66,10 +66,21 @@ void LayOutGameData() {
 }
 
 game::CPed* PedAt(std::size_t poolIndex) {
+    if (data.pool == nullptr) return nullptr;
     return reinterpret_cast<game::CPed*>(data.pool->objects + poolIndex * game::kPedSize);
 }
 
 game::CPed* PlayerPed() { return PedAt(kPlayerPoolIndex); }
+
+bool IsPoolPed(const void* ped) {
+    if (data.pool == nullptr || ped == nullptr) return false;
+    const auto offset = reinterpret_cast<std::uintptr_t>(ped) - reinterpret_cast<std::uintptr_t>(data.pool->objects);
+    if (reinterpret_cast<std::uintptr_t>(ped) < reinterpret_cast<std::uintptr_t>(data.pool->objects) ||
+        offset % game::kPedSize != 0 || offset / game::kPedSize >= kPedPoolSize) {
+        return false;
+    }
+    return (data.pool->byteMap[offset / game::kPedSize] & 0x80) == 0;
+}
 
 void SetFoundPlayer(game::CPed* ped) { data.found = ped; }
 

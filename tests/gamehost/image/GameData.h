@@ -35,10 +35,12 @@ T& PedField(game::CPed* ped, std::uint32_t offset) {
     return *reinterpret_cast<T*>(reinterpret_cast<std::uint8_t*>(ped) + offset);
 }
 
-game::CPed* PedAt(std::size_t poolIndex);
+game::CPed* PedAt(std::size_t poolIndex);  // null before the data is laid out
 game::CPed* PlayerPed();  // the player's ped in the pool, whatever 0x56E210 answers
 // What 0x56E210 answers for the local player (null: no player).
 void SetFoundPlayer(game::CPed* ped);
+// Whether the pointer is the start of a used slot of the ped pool (false before the data is laid out).
+bool IsPoolPed(const void* ped);
 // Marks a pool slot free (bit 7 of its flag byte) or in use.
 void SetPedSlotInUse(std::size_t poolIndex, bool inUse);
 

@@ -91,6 +91,12 @@ bool GameFolder::Exists(const std::wstring& relativePath) const {
     return GetFileAttributesW((path_ + L"\\" + relativePath).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool GameFolder::UseStandInShaderCompiler() const {
+    const std::wstring source = std::wstring(STANDIN_DLL_DIR_WINDOWS) + L"\\d3dcompiler_47.dll";
+    if (!CopyFileW(source.c_str(), (path_ + L"\\d3dcompiler_47.dll").c_str(), FALSE)) return false;
+    return SetDllDirectoryW(path_.c_str()) != FALSE;
+}
+
 HMODULE ModuleAt(std::uint32_t address) {
     HMODULE module = nullptr;
     if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
