@@ -32,6 +32,13 @@ std::uint32_t ClipSizeOf(std::uint32_t type) {
     return size;
 }
 
+std::uint8_t* handModels = nullptr;  // one small object per type
+
+// The game changes the model in the hand whenever the current slot changes.
+void ShowCurrentWeapon(game::CPed* ped) {
+    PedField<void*>(ped, game::ped::kWeaponModel) = StockHandModel(PedSlot(ped, CurrentSlot(ped)).type);
+}
+
 game::CWeaponInfo* GAME_CDECL GetWeaponInfo(std::uint32_t type, std::uint8_t skill) {
     RecordCall(kGetWeaponInfo, {type, skill});
     return type < kTypes && skill < kSkills ? WeaponInfoAt(type, skill) : nullptr;
@@ -62,6 +69,7 @@ void GAME_THISCALL SetCurrentWeaponType(game::CPed* ped, std::uint32_t type) {
     RecordCall(kSetCurrentWeaponType, {Word(ped), type});
     const std::int32_t slot = SlotOf(type);
     if (slot >= 0) CurrentSlot(ped) = static_cast<std::uint8_t>(slot);
+    ShowCurrentWeapon(ped);
 }
 
 void GAME_THISCALL ClearWeapon(game::CPed* ped, std::uint32_t type) {
@@ -72,6 +80,7 @@ void GAME_THISCALL ClearWeapon(game::CPed* ped, std::uint32_t type) {
     if (weapon.type != type) return;
     weapon = game::WeaponSlot{};
     if (CurrentSlot(ped) == slot) CurrentSlot(ped) = 0;
+    ShowCurrentWeapon(ped);
 }
 
 void GAME_THISCALL SelectSlot(game::CPed* ped, std::int32_t slot) {
@@ -79,9 +88,15 @@ void GAME_THISCALL SelectSlot(game::CPed* ped, std::int32_t slot) {
     if (slot >= 0 && slot < static_cast<std::int32_t>(game::ped::kWeaponSlotCount)) {
         CurrentSlot(ped) = static_cast<std::uint8_t>(slot);
     }
+    ShowCurrentWeapon(ped);
 }
 
 }  // namespace
+
+void* StockHandModel(std::uint32_t type) {
+    if (type >= kTypes || game::WeaponInfoModel(WeaponInfoAt(type, kStandardSkill)) < 0) return nullptr;
+    return handModels + type * 16;
+}
 
 game::CWeaponInfo* WeaponInfoAt(std::uint32_t type, std::uint8_t skill) {
     return reinterpret_cast<game::CWeaponInfo*>(InfoBytes(type, skill));
@@ -98,6 +113,7 @@ void SetWeaponInfo(std::uint32_t type, const WeaponInfoRecord& record) {
 
 void InstallFakeWeapons() {
     infos = static_cast<std::uint8_t*>(GameAlloc(kTypes * kSkills * kInfoBytes));
+    handModels = static_cast<std::uint8_t*>(GameAlloc(kTypes * 16));
     for (std::uint32_t type = 0; type < kTypes; ++type) SetWeaponInfo(type, {-1, 0, 1});
     SetWeaponInfo(22, {346, 2, 17});  // pistol
     SetWeaponInfo(23, {347, 2, 17});  // silenced pistol

@@ -20,6 +20,10 @@ struct WeaponInfoRecord {
 // The stock records for unarmed and the types 22 to 34 (pistols in slot 2, shotguns in slot 3, ...).
 void InstallFakeWeapons();
 
+// The stock model object that the game puts in the ped's hand (+0x4F4) for a weapon type when it
+// becomes current; null for a type without a model.
+void* StockHandModel(std::uint32_t type);
+
 // Changes one type's record at every skill (for a scenario whose game was altered by another mod).
 void SetWeaponInfo(std::uint32_t type, const WeaponInfoRecord& record);
 game::CWeaponInfo* WeaponInfoAt(std::uint32_t type, std::uint8_t skill);
