@@ -1,6 +1,5 @@
 #include "tests/gamehost/fakes/FakeRenderWare.h"
 
-#include <windows.h>
 
 #include <cctype>
 #include <deque>
@@ -8,7 +7,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
-#include <set>
+#include <optional>
 
 #include "tests/fixtures/RwChunkFile.h"
 #include "tests/gamehost/image/FakeRoutine.h"
@@ -178,26 +177,28 @@ std::int32_t GAME_CDECL StreamFindChunk(game::RwStream* stream, std::uint32_t ty
     return 0;
 }
 
-game::RpClump* GAME_CDECL ClumpStreamRead(game::RwStream* stream) {
-    RecordCall(0x74B420, {Word(stream)});
+// Reads the body of the chunk found last and makes the object from it; null when the body breaks
+// a rule or does not fit the stream, as RenderWare answers a broken file.
+template <class Object, class Parsed>
+Object* ReadFoundChunk(game::RwStream* stream, std::optional<Parsed> (*read)(const std::uint8_t*, std::size_t),
+                       Object* (*make)(const Parsed&)) {
     Stream* s = StreamOf(stream);
     if (s == nullptr) return nullptr;
     std::size_t size = 0;
     const std::uint8_t* body = TakeChunkBody(*s, size);
     if (body == nullptr) return nullptr;
-    const auto spec = fixtures::ReadRwClumpBody(body, size);
-    return spec ? NewClump(*spec) : nullptr;
+    const std::optional<Parsed> parsed = read(body, size);
+    return parsed ? make(*parsed) : nullptr;
+}
+
+game::RpClump* GAME_CDECL ClumpStreamRead(game::RwStream* stream) {
+    RecordCall(0x74B420, {Word(stream)});
+    return ReadFoundChunk(stream, &fixtures::ReadRwClumpBody, &NewClump);
 }
 
 game::RwTexDictionary* GAME_CDECL TexDictionaryStreamRead(game::RwStream* stream) {
     RecordCall(0x804C30, {Word(stream)});
-    Stream* s = StreamOf(stream);
-    if (s == nullptr) return nullptr;
-    std::size_t size = 0;
-    const std::uint8_t* body = TakeChunkBody(*s, size);
-    if (body == nullptr) return nullptr;
-    const auto names = fixtures::ReadRwTexDictionaryBody(body, size);
-    return names ? NewDictionary(*names) : nullptr;
+    return ReadFoundChunk(stream, &fixtures::ReadRwTexDictionaryBody, &NewDictionary);
 }
 
 std::int32_t GAME_CDECL ClumpDestroy(game::RpClump* clump) {
