@@ -21,23 +21,31 @@ target_include_directories(core PUBLIC "${CMAKE_SOURCE_DIR}")
 target_link_libraries(core PUBLIC zydis)
 target_link_libraries(core PUBLIC psapi)
 
-# add_weapon_module(NAME DEFINE folder...): one .asi from the slot-weapon framework's 32-bit glue,
-# compiled for one product, plus that product's own 32-bit files.
-function(add_asi_module name define)
+# add_asi_module(NAME PRODUCT_HEADER folder...): one .asi from the slot-weapon framework's 32-bit
+# glue, compiled for one product (its header names the product), plus that product's own 32-bit
+# files. The module is linked in the build tree with its debug information; dist/ gets a stripped
+# copy that points at the debug file kept beside the build.
+function(add_asi_module name product_header)
   set(sources "")
   foreach(dir IN LISTS ARGN)
     file(GLOB_RECURSE files CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${dir}/*Win32.cpp")
     list(APPEND sources ${files})
   endforeach()
   add_library(${name} SHARED ${sources} "${CMAKE_SOURCE_DIR}/${ARGV2}/${name}.def")
-  target_compile_definitions(${name} PRIVATE ${define})
+  target_compile_definitions(${name} PRIVATE "SLOTWEAPON_PRODUCT_HEADER=\"${product_header}\"")
   target_link_libraries(${name} PRIVATE core)
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".asi"
-    LIBRARY_OUTPUT_DIRECTORY "${DIST_DIR}" RUNTIME_OUTPUT_DIRECTORY "${DIST_DIR}")
+    LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/modules" RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/modules")
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${DIST_DIR}"
+    COMMAND "${CMAKE_OBJCOPY}" --only-keep-debug "$<TARGET_FILE:${name}>" "$<TARGET_FILE:${name}>.debug"
+    COMMAND "${CMAKE_OBJCOPY}" --strip-debug --strip-unneeded
+            "--add-gnu-debuglink=$<TARGET_FILE:${name}>.debug" "$<TARGET_FILE:${name}>" "${DIST_DIR}/${name}.asi"
+    VERBATIM)
 endfunction()
 
-add_asi_module(VorthenGun SLOTWEAPON_PRODUCT_VORTHEN vorthen slotweapon)
-add_asi_module(Lumvex SLOTWEAPON_PRODUCT_LUMVEX lumvex slotweapon)
+add_asi_module(VorthenGun vorthen/VorthenProduct.h vorthen slotweapon)
+add_asi_module(Lumvex lumvex/LumvexProduct.h lumvex slotweapon)
 add_custom_target(modules DEPENDS VorthenGun Lumvex)
 
 # GoogleTest for the 32-bit test programs, built from Debian's source.
@@ -53,6 +61,12 @@ file(GLOB FIXTURE_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/fixtures/
 add_library(fixtures STATIC ${FIXTURE_SOURCES} "${CMAKE_SOURCE_DIR}/cmake/empty.cpp")
 target_link_libraries(fixtures PUBLIC core)
 
+# Wine's DLL overrides for every test program: the runner's own (no Mono, no Gecko); the fake
+# DirectSound beside the programs (tests/win32/dlls/dsound.cpp) in place of Wine's; and no desktop
+# process, which a search for the game's window would start and which crashes under emulation. The
+# escaped semicolons keep them in one variable.
+set(WINE_TEST_DLL_OVERRIDES "mscoree,mshtml=\\;dsound=n\\;explorer.exe=d")
+
 # Each tests/win32/*.cpp is one test program, linked away from the game image's range so that a
 # test can lay out game memory at 0x00400000 itself.
 file(GLOB WIN32_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/win32/*.cpp")
@@ -62,7 +76,8 @@ foreach(src IN LISTS WIN32_TEST_SOURCES)
   target_link_libraries(${name} PRIVATE fixtures core win32_test_main)
   target_link_options(${name} PRIVATE -Wl,--image-base,0x10000000)
   add_test(NAME ${name} COMMAND "${WINE32_RUN}" "$<TARGET_FILE:${name}>")
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "WINEPRELOADRESERVE=400000-1000000" TIMEOUT 600)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "WINEPRELOADRESERVE=400000-1000000;WINEDLLOVERRIDES=${WINE_TEST_DLL_OVERRIDES}"
+                       TIMEOUT 600)
 endforeach()
 
 # Small DLLs that tests load as stand-ins for other modules (tests/win32/dlls/NAME.cpp -> NAME.dll).
@@ -72,6 +87,10 @@ foreach(src IN LISTS WIN32_TEST_DLLS)
   add_library(${name} SHARED "${src}")
   target_link_libraries(${name} PRIVATE core)
   set_target_properties(${name} PROPERTIES PREFIX "")
+  # A NAME.def beside the source names exports by ordinal.
+  if(EXISTS "${CMAKE_SOURCE_DIR}/tests/win32/dlls/${name}.def")
+    target_sources(${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests/win32/dlls/${name}.def")
+  endif()
   foreach(t IN LISTS WIN32_TEST_SOURCES)
     get_filename_component(tn "${t}" NAME_WE)
     add_dependencies(${tn} ${name})
@@ -84,4 +103,7 @@ endif()
 
 add_test(NAME ModulesImportOnlyWindowsDlls
          COMMAND "${CMAKE_SOURCE_DIR}/tests/scripts/check-module-imports"
-                 "$<TARGET_FILE:VorthenGun>" "$<TARGET_FILE:Lumvex>")
+                 "${DIST_DIR}/VorthenGun.asi" "${DIST_DIR}/Lumvex.asi")
+add_test(NAME ModulesExportOnlyTheirInterface
+         COMMAND "${CMAKE_SOURCE_DIR}/tests/scripts/check-module-exports"
+                 "${DIST_DIR}/VorthenGun.asi" "${DIST_DIR}/Lumvex.asi")

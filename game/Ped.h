@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "game/CallingConventions.h"
+#include "game/Pool.h"
 #include "game/RenderWare.h"
 
 namespace game {
@@ -73,11 +74,7 @@ inline constexpr std::uint16_t kStatMuscle = 23;
 // The ped pool: a CPool whose byte map marks free slots with the sign bit.
 inline constexpr std::uint32_t kPedPoolPointer = 0xB74490;
 inline constexpr std::uint32_t kPedSize = 0x7C4;
-struct PedPool {
-    std::uint8_t* objects;
-    std::int8_t* byteMap;
-    std::int32_t size;
-};
+using PedPool = Pool;
 
 inline PedPool* GetPedPool() {
     return *reinterpret_cast<PedPool**>(static_cast<std::uintptr_t>(kPedPoolPointer));

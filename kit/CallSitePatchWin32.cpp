@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "kit/CheckedMemory.h"
+#include "kit/ThreadHold.h"
 
 namespace kit {
 
@@ -42,7 +43,12 @@ bool WriteCallDestination(std::uint32_t site, std::uint32_t destination) {
 
 }  // namespace
 
+// The site is read and written while the other threads are held, so none of them runs the call
+// with a displacement half written.
 bool RedirectCallSite(std::uint32_t site, std::uint32_t destination, std::uint32_t* previousDestination) {
+    CodeWriterLock writing;
+    HeldThreads held;
+    if (!held.Hold(nullptr)) return false;
     std::uint32_t current = 0;
     if (!ReadCallDestination(site, &current) || !IsExecutableMemory(current)) return false;
     if (!WriteCallDestination(site, destination)) return false;
@@ -51,6 +57,9 @@ bool RedirectCallSite(std::uint32_t site, std::uint32_t destination, std::uint32
 }
 
 bool RestoreCallSite(std::uint32_t site, std::uint32_t destination, std::uint32_t previousDestination) {
+    CodeWriterLock writing;
+    HeldThreads held;
+    held.Hold(nullptr);
     std::uint32_t current = 0;
     if (!ReadCallDestination(site, &current) || current != destination) return false;
     return WriteCallDestination(site, previousDestination);

@@ -45,6 +45,10 @@ public:
         RedirectOnce();
     }
 
+    // Takes back the newest handler of a list (the call sites stay redirected).
+    void RemoveLastBefore() { before_.RemoveLast(); }
+    void RemoveLastAfter() { after_.RemoveLast(); }
+
     bool IsSiteRedirected(std::size_t index) const { return index < kSiteCount && redirected_[index]; }
 
     GameEvent(const GameEvent&) = delete;

@@ -50,6 +50,12 @@ public:
 
     std::size_t Size() const { return entries_.size(); }
 
+    // Takes back the newest handler, for a registration that failed part-way. A dispatch running
+    // now never reaches it: it was added after the dispatch counted its list.
+    void RemoveLast() {
+        if (!entries_.empty()) entries_.pop_back();
+    }
+
 private:
     struct Entry {
         PlainHandler plain;

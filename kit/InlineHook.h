@@ -4,7 +4,8 @@
 // trampoline near it and a 5-byte jump (E9) to the detour takes their place, written while the
 // process's other threads are held (a thread stopped inside the moved bytes continues in the
 // trampoline). A target that already jumps to another module's detour is hooked on top of it. A
-// hook is a movable owner: destroying or resetting it puts the target's bytes back exactly.
+// hook is a movable owner: destroying or resetting it puts the target's bytes back exactly, while
+// its own jump is still there.
 
 #include <cstdint>
 #include <string>
@@ -24,8 +25,8 @@ public:
     ~InlineHook();
 
     // Hooks target with detour. On failure (unreadable target, code that cannot be moved, no
-    // memory near the target, threads that cannot be held) nothing is written, the hook is empty
-    // and error (when given) says why. Never throws.
+    // memory near the target, threads that cannot be held or moved) nothing is written, the hook is
+    // empty and error (when given) says why. Never throws.
     static InlineHook Create(std::uint32_t target, const void* detour, std::string* error = nullptr);
 
     bool IsInstalled() const noexcept { return state_ != nullptr; }
@@ -33,9 +34,15 @@ public:
     std::uint32_t Target() const noexcept;
     std::uint32_t Trampoline() const noexcept;
 
-    // Restores the target's bytes and frees the trampoline; the hook is empty afterwards. Waits for
-    // calls of the original running on other threads.
-    void Reset() noexcept;
+    // Restores the target's bytes, with the other threads held, and gives the trampoline up once no
+    // call of the original is running in it; the hook is empty afterwards and the result is true.
+    // Waits for calls of the original running on other threads. When the target no longer holds
+    // this hook's jump (a later hook moved it into its own trampoline and still jumps to this
+    // detour), or it cannot be written, the target is left alone, the hook stays installed so that
+    // calls through it keep working, and the result is false; resetting it again once the hook above
+    // is gone restores the target. Destroying or assigning over such a hook keeps its trampoline for
+    // good.
+    bool Reset() noexcept;
 
     // Calls the original function through the trampoline under the hook's recursive lock; an empty
     // hook gives a zero result (or nothing, for void).
@@ -63,21 +70,27 @@ public:
 private:
     struct State;
 
-    void Lock() const noexcept;
-    void Unlock() const noexcept;
+    // A call of the original holds a use of the state, so that a reset on another thread never
+    // frees the lock or the trampoline under it. BeginCall gives the state locked (null for an
+    // empty hook); EndCall unlocks it and gives the use back.
+    State* BeginCall() const noexcept;
+    static void EndCall(State* state) noexcept;
+    static std::uint32_t TrampolineOf(const State* state) noexcept;
 
     template <class R, class Call>
     R CallLocked(Call&& call) {
-        if (state_ == nullptr) {
+        struct Use {
+            State* state;
+            explicit Use(const InlineHook& hook) noexcept : state(hook.BeginCall()) {}
+            ~Use() { EndCall(state); }
+            Use(const Use&) = delete;
+            Use& operator=(const Use&) = delete;
+        } use(*this);
+        if (use.state == nullptr) {
             if constexpr (std::is_void_v<R>) return;
             else return R{};
         }
-        struct Guard {
-            const InlineHook& hook;
-            explicit Guard(const InlineHook& h) : hook(h) { hook.Lock(); }
-            ~Guard() { hook.Unlock(); }
-        } guard(*this);
-        return call(Trampoline());
+        return call(TrampolineOf(use.state));
     }
 
     State* state_ = nullptr;

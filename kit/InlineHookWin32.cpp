@@ -21,6 +21,12 @@ struct InlineHook::State {
     std::uint32_t trampoline = 0;
     TrampolineCode code;
     std::uint8_t original[kMaxWindowSize] = {};
+    std::uint8_t patch[kMaxWindowSize] = {};
+    // Guarded by the uses lock: the threads in a call of the original or in a reset, and whether the
+    // last of them frees the state (and the trampoline, unless a thread may still run in it).
+    std::uint32_t users = 0;
+    bool retired = false;
+    bool keepTrampoline = false;
 
     State() { InitializeCriticalSection(&lock); }
     ~State() { DeleteCriticalSection(&lock); }
@@ -29,6 +35,17 @@ struct InlineHook::State {
 };
 
 namespace {
+
+// Guards every hook's pointer to its state and the states' use counts. Only held for a moment,
+// never while another lock is taken or threads are held.
+SRWLOCK gUses = SRWLOCK_INIT;
+
+struct UsesGuard {
+    UsesGuard() { AcquireSRWLockExclusive(&gUses); }
+    ~UsesGuard() { ReleaseSRWLockExclusive(&gUses); }
+    UsesGuard(const UsesGuard&) = delete;
+    UsesGuard& operator=(const UsesGuard&) = delete;
+};
 
 void* AsPointer(std::uint32_t address) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(address)); }
 
@@ -73,6 +90,14 @@ bool WriteCode(std::uint32_t address, const std::uint8_t* bytes, std::uint32_t s
     return true;
 }
 
+// Whether the size bytes at address are exactly bytes.
+bool Holds(std::uint32_t address, const std::uint8_t* bytes, std::uint32_t size) {
+    std::uint8_t now[kMaxWindowSize];
+    SIZE_T copied = 0;
+    return size <= sizeof now && ReadProcessMemory(GetCurrentProcess(), AsPointer(address), now, size, &copied) &&
+           copied == size && std::memcmp(now, bytes, size) == 0;
+}
+
 std::string Hex(std::uint32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(value));
@@ -84,21 +109,38 @@ bool Fail(std::string* error, std::uint32_t target, const std::string& reason) {
     return false;
 }
 
-// One writer at a time in this module: two threads holding each other would both stop.
-struct WriteLock {
-    CRITICAL_SECTION section;
-    WriteLock() { InitializeCriticalSection(&section); }
-};
-CRITICAL_SECTION& TheWriteLock() {
-    static WriteLock* lock = new WriteLock();  // never destroyed: hooks are reset while the module unloads
-    return lock->section;
+// Held threads stopped inside the window continue at their instruction's copy in the trampoline.
+// They are moved before the jump is written: until then the copy does just what the target does.
+// False, with stoppedAt, when one of them could not be moved.
+bool MoveIntoTrampoline(HeldThreads& held, std::uint32_t target, std::uint32_t trampoline,
+                        const TrampolineCode& code, std::uint32_t* stoppedAt) {
+    for (std::size_t i = 0; i < held.Count(); ++i) {
+        const std::uint32_t offset = held.InstructionPointer(i) - target;
+        std::uint32_t moved = 0;
+        if (offset < code.windowLength && WindowToTrampolineOffset(code, offset, &moved) &&
+            !held.SetInstructionPointer(i, trampoline + moved)) {
+            *stoppedAt = held.InstructionPointer(i);
+            return false;
+        }
+    }
+    return true;
 }
-struct WriteGuard {
-    WriteGuard() { EnterCriticalSection(&TheWriteLock()); }
-    ~WriteGuard() { LeaveCriticalSection(&TheWriteLock()); }
-    WriteGuard(const WriteGuard&) = delete;
-    WriteGuard& operator=(const WriteGuard&) = delete;
-};
+
+// Held threads stopped in the trampoline continue at their instruction in the target. False when
+// one of them stays in the trampoline, which must then be kept.
+bool MoveBackToTarget(HeldThreads& held, std::uint32_t target, std::uint32_t trampoline,
+                      const TrampolineCode& code) {
+    bool allBack = true;
+    for (std::size_t i = 0; i < held.Count(); ++i) {
+        const std::uint32_t offset = held.InstructionPointer(i) - trampoline;
+        std::uint32_t back = 0;
+        if (offset < code.code.size() &&
+            !(TrampolineToWindowOffset(code, offset, &back) && held.SetInstructionPointer(i, target + back))) {
+            allBack = false;
+        }
+    }
+    return allBack;
+}
 
 // Frees a slot unless it was handed over.
 struct SlotOwner {
@@ -126,13 +168,31 @@ std::uint32_t InlineHook::Target() const noexcept { return state_ != nullptr ? s
 
 std::uint32_t InlineHook::Trampoline() const noexcept { return state_ != nullptr ? state_->trampoline : 0; }
 
-void InlineHook::Lock() const noexcept {
-    if (state_ != nullptr) EnterCriticalSection(&state_->lock);
+InlineHook::State* InlineHook::BeginCall() const noexcept {
+    State* state = nullptr;
+    {
+        UsesGuard guard;
+        state = state_;
+        if (state != nullptr) ++state->users;
+    }
+    if (state != nullptr) EnterCriticalSection(&state->lock);
+    return state;
 }
 
-void InlineHook::Unlock() const noexcept {
-    if (state_ != nullptr) LeaveCriticalSection(&state_->lock);
+void InlineHook::EndCall(State* state) noexcept {
+    if (state == nullptr) return;
+    LeaveCriticalSection(&state->lock);
+    bool last = false;
+    {
+        UsesGuard guard;
+        last = --state->users == 0 && state->retired;
+    }
+    if (!last) return;
+    if (!state->keepTrampoline) FreeTrampolineSlot(state->trampoline);
+    delete state;
 }
+
+std::uint32_t InlineHook::TrampolineOf(const State* state) noexcept { return state->trampoline; }
 
 // Everything that can fail, allocate or be refused happens before the other threads are held; while
 // they are held only the final checks, the write and the moves of their instruction pointers remain.
@@ -177,23 +237,18 @@ InlineHook InlineHook::Create(std::uint32_t target, const void* detour, std::str
         }
         const std::vector<std::uint8_t> patch =
             BuildHookPatch(target, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(detour)), window);
+        std::memcpy(state->patch, patch.data(), window);
 
-        WriteGuard writing;
+        CodeWriterLock writing;
         HeldThreads held;
         if (!held.Hold(&reason)) {
             Fail(error, target, "the other threads could not be held: " + reason);
             return hook;
         }
-        enum class Refusal { None, Changed, ThreadInside, Protect } refusal = Refusal::None;
+        enum class Refusal { None, Changed, ThreadInside, ThreadStuck, Protect } refusal = Refusal::None;
         std::uint32_t stoppedAt = 0;
-        std::uint8_t now[kMaxWindowSize];
-        SIZE_T copied = 0;
-        if (!ReadProcessMemory(GetCurrentProcess(), AsPointer(target), now, window, &copied) || copied != window ||
-            std::memcmp(now, bytes, window) != 0) {
-            refusal = Refusal::Changed;
-        }
-        // A held thread inside the window continues at its instruction's copy in the trampoline;
-        // one stopped between instruction boundaries cannot be moved.
+        if (!Holds(target, bytes, window)) refusal = Refusal::Changed;
+        // One stopped between instruction boundaries has no place in the trampoline.
         for (std::size_t i = 0; refusal == Refusal::None && i < held.Count(); ++i) {
             const std::uint32_t offset = held.InstructionPointer(i) - target;
             if (offset < window && !WindowToTrampolineOffset(state->code, offset, nullptr)) {
@@ -201,15 +256,14 @@ InlineHook InlineHook::Create(std::uint32_t target, const void* detour, std::str
                 stoppedAt = held.InstructionPointer(i);
             }
         }
-        if (refusal == Refusal::None && !WriteCode(target, patch.data(), window)) refusal = Refusal::Protect;
         if (refusal == Refusal::None) {
-            for (std::size_t i = 0; i < held.Count(); ++i) {
-                const std::uint32_t offset = held.InstructionPointer(i) - target;
-                std::uint32_t moved = 0;
-                if (offset < window && WindowToTrampolineOffset(state->code, offset, &moved)) {
-                    held.SetInstructionPointer(i, slot.slot + moved);
-                }
+            if (!MoveIntoTrampoline(held, target, slot.slot, state->code, &stoppedAt)) {
+                refusal = Refusal::ThreadStuck;
+            } else if (!WriteCode(target, patch.data(), window)) {
+                refusal = Refusal::Protect;
             }
+            // A thread that cannot be moved back goes on in the trampoline, which is then kept.
+            if (refusal != Refusal::None && !MoveBackToTarget(held, target, slot.slot, state->code)) slot.slot = 0;
         }
         held.Release();
 
@@ -220,6 +274,9 @@ InlineHook InlineHook::Create(std::uint32_t target, const void* detour, std::str
                 return hook;
             case Refusal::ThreadInside:
                 Fail(error, target, "a thread is stopped inside an instruction of the target at " + Hex(stoppedAt));
+                return hook;
+            case Refusal::ThreadStuck:
+                Fail(error, target, "a thread stopped in the target at " + Hex(stoppedAt) + " could not be moved");
                 return hook;
             case Refusal::Protect:
                 Fail(error, target, "the target's memory could not be made writable");
@@ -240,38 +297,40 @@ InlineHook InlineHook::Create(std::uint32_t target, const void* detour, std::str
     return hook;
 }
 
-void InlineHook::Reset() noexcept {
-    State* state = state_;
-    if (state == nullptr) return;
-    // No call of the original may be running on another thread while its trampoline goes away.
-    EnterCriticalSection(&state->lock);
+bool InlineHook::Reset() noexcept {
+    // Waits for calls of the original on other threads; the use keeps the state until this ends.
+    State* state = BeginCall();
+    if (state == nullptr) return true;
     const std::uint32_t window = state->code.windowLength;
-    const auto codeSize = static_cast<std::uint32_t>(state->code.code.size());
-    WriteGuard writing;
-    HeldThreads held;
-    bool holding = false;
-    try {
-        holding = held.Hold(nullptr);
-    } catch (...) {
-    }
-    // The target is restored even when the threads could not be held: a hook left in place with no
-    // trampoline behind it would be worse.
-    if (holding) {
-        for (std::size_t i = 0; i < held.Count(); ++i) {
-            const std::uint32_t offset = held.InstructionPointer(i) - state->trampoline;
-            std::uint32_t back = 0;
-            if (offset < codeSize && TrampolineToWindowOffset(state->code, offset, &back)) {
-                held.SetInstructionPointer(i, state->target + back);
-            }
+    bool restored = false;
+    bool trampolineFree = false;
+    {
+        CodeWriterLock writing;
+        HeldThreads held;
+        bool holding = false;
+        try {
+            holding = held.Hold(nullptr);
+        } catch (...) {
         }
+        // Only this hook's own jump is taken away. A hook stacked on top moved it into its own
+        // trampoline, which still jumps to this hook's detour and so into this trampoline.
+        // The target is restored even when the threads could not be held (the module may be
+        // unloading its detour), but then nobody knows who is in the trampoline, so it is kept.
+        if (Holds(state->target, state->patch, window)) {
+            restored = WriteCode(state->target, state->original, window);
+            trampolineFree =
+                restored && holding && MoveBackToTarget(held, state->target, state->trampoline, state->code);
+        }
+        held.Release();
     }
-    const bool restored = WriteCode(state->target, state->original, window);
-    held.Release();
-    state_ = nullptr;
-    LeaveCriticalSection(&state->lock);
-    // A target that still jumps to the detour keeps its trampoline.
-    if (restored) FreeTrampolineSlot(state->trampoline);
-    delete state;
+    if (restored) {
+        UsesGuard guard;
+        state_ = nullptr;
+        state->retired = true;
+        state->keepTrampoline = !trampolineFree;
+    }
+    EndCall(state);
+    return restored;
 }
 
 }  // namespace kit

@@ -140,8 +140,10 @@ public:
         return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
     }
 
+    // Only a change of the buffer counts, and the same word typed over and over fills it with the
+    // same text at last: a different letter before each word keeps every typing a change.
     void TypeWord() {
-        TypeIntoCheatBuffer(w_->word);
+        TypeIntoCheatBuffer(std::string(1, static_cast<char>('A' + typings_++ % 26)) + w_->word);
         RunFrame();
     }
     void PressEquipKey() {
@@ -172,6 +174,7 @@ public:
     const Weapon* w_ = nullptr;
     std::unique_ptr<GameFolder> game_;
     HMODULE module_ = nullptr;
+    int typings_ = 0;
 };
 
 // The typed word equips: the carrier weapon in the slot with the module's rounds, the model in the

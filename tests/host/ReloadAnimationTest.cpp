@@ -519,6 +519,10 @@ TEST_F(ReloadAnimationTest, StartSilencesTheGunTaskOfTheCurrentWeapon) {
     EXPECT_EQ(0, player.gunTask.clearAnimCalls);
     EXPECT_EQ(GunTaskAction::RunGame,
               vorthen.BeforeGunTask(reinterpret_cast<game::CTaskSimpleUseGun*>(&player.gunTask), fresh.PedPointer(0)));
+    // Their detour asks for the same decisions directly.
+    EXPECT_EQ(GunTaskAction::Skip,
+              vorthen.DecideGunTask(reinterpret_cast<game::CTaskSimpleUseGun*>(&player.gunTask), fresh.PedPointer(0)));
+    EXPECT_EQ(1, player.gunTask.clearAnimCalls);
 }
 
 TEST_F(ReloadAnimationTest, GunTaskDetourDecisions) {
@@ -611,7 +615,9 @@ TEST_F(ReloadAnimationTest, DriveReportsARemovedAssociationAndALostOwner) {
     ASSERT_TRUE(hub.Start(Player(), 0, 2500));
     auto& ours = game.AssociationOf(hub.association);
     EXPECT_EQ(ReloadDriveResult::OwnerLost, hub.Drive(game.PedPointer(1), 100));
-    EXPECT_EQ(0x15, ours.state.flags);  // left alone, no blend-out
+    // Blended out on the animation's own ped: the character is not left in the reload pose.
+    EXPECT_NE(0, ours.state.flags & game::anim_association::kFlagRemoveWhenBlendedOut);
+    EXPECT_FLOAT_EQ(-14.0f, ours.state.blendDelta);
     EXPECT_EQ(0, hub.playing);
     EXPECT_EQ(nullptr, hub.ped);
 }

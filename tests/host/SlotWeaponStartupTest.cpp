@@ -5,11 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "slotweapon/SiteRegion.h"
-#include "slotweapon/StartupSequence.h"
-#include "slotweapon/StartupText.h"
+#include "slotweapon/startup/SiteRegion.h"
+#include "slotweapon/startup/StartupSequence.h"
+#include "slotweapon/startup/StartupText.h"
+#include "lumvex/LumvexProfile.h"
+#include "vorthen/VorthenProfile.h"
 
 using namespace slotweapon;
+
 
 namespace {
 
@@ -61,7 +64,7 @@ TEST(SlotWeaponStartup, ReadyOnOneZeroUsWithEveryHookInOrder) {
     for (std::uint32_t version : {1001u, 1002u}) {
         FakeOps ops;
         ops.version = version;
-        EXPECT_TRUE(RunStartupSequence(kVorthenProfile, ops));
+        EXPECT_TRUE(RunStartupSequence(vorthen::kProfile, ops));
         EXPECT_EQ(ops.installed, Range(8));
         EXPECT_TRUE(ops.resets.empty());
         EXPECT_TRUE(ops.handlersRegistered);
@@ -73,7 +76,7 @@ TEST(SlotWeaponStartup, ReadyOnOneZeroUsWithEveryHookInOrder) {
                   "Ready. F8 or VORTHEN equips; R reloads; F8 restores previous shotgun. No game data files patched.");
     }
     FakeOps lumvex;
-    EXPECT_TRUE(RunStartupSequence(kLumvexProfile, lumvex));
+    EXPECT_TRUE(RunStartupSequence(lumvex::kProfile, lumvex));
     EXPECT_TRUE(lumvex.verticesReserved);
     EXPECT_EQ(lumvex.log.front(), "Lumvex 1.1.1 loading; GTA SA 1.0 US 'Compact'");
     EXPECT_EQ(lumvex.log.back(),
@@ -91,7 +94,7 @@ TEST(SlotWeaponStartup, OtherExecutablesGetOnlyTheLoadingAndUnsupportedLines) {
     for (const auto& c : cases) {
         FakeOps ops;
         ops.version = c.code;
-        EXPECT_FALSE(RunStartupSequence(kLumvexProfile, ops));
+        EXPECT_FALSE(RunStartupSequence(lumvex::kProfile, ops));
         EXPECT_EQ(ops.log, (std::vector<std::string>{std::string("Lumvex 1.1.1 loading; ") + c.name,
                                                      "Unsupported executable: plugin left inactive."}));
         EXPECT_TRUE(ops.checked.empty());
@@ -104,7 +107,7 @@ TEST(SlotWeaponStartup, RejectedGroupASiteInstallsNothing) {
     for (std::size_t bad = 0; bad < kGroupASiteCount; ++bad) {
         FakeOps ops;
         ops.rejectedSites = {bad};
-        EXPECT_FALSE(RunStartupSequence(kVorthenProfile, ops));
+        EXPECT_FALSE(RunStartupSequence(vorthen::kProfile, ops));
         EXPECT_EQ(ops.checked, Range(bad + 1)) << "checks stop at the first rejected site";
         EXPECT_TRUE(ops.installed.empty());
         EXPECT_EQ(ops.log.back(), "Executable signature mismatch or another weapon hook: plugin left inactive.");
@@ -131,19 +134,19 @@ TEST(SlotWeaponStartup, EachFailureRollsBackEverythingBeforeIt) {
         FakeOps ops;
         ops.rejectedSites = c.rejected;
         ops.failingInstalls = c.failing;
-        EXPECT_FALSE(RunStartupSequence(kLumvexProfile, ops));
+        EXPECT_FALSE(RunStartupSequence(lumvex::kProfile, ops));
         EXPECT_EQ(ops.resets, c.resets);
         EXPECT_EQ(ops.log.back(), c.lumvexLine);
         EXPECT_FALSE(ops.handlersRegistered);
     }
     FakeOps vorthen;
     vorthen.failingInstalls = {7};
-    RunStartupSequence(kVorthenProfile, vorthen);
+    RunStartupSequence(vorthen::kProfile, vorthen);
     EXPECT_EQ(vorthen.log.back(), "Reload task hook unavailable; VorthenGun hooks rolled back.");
-    EXPECT_EQ(HookRollbackLine(kVorthenProfile), "Hook installation failed; all VorthenGun hooks rolled back.");
-    EXPECT_EQ(WeaponIconRollbackLine(kVorthenProfile), "Weapon icon hook unavailable; VorthenGun hooks rolled back.");
-    EXPECT_EQ(InitializationExceptionLine(kVorthenProfile), "Initialization exception; VorthenGun unavailable.");
-    EXPECT_EQ(InitializationExceptionLine(kLumvexProfile), "Initialization exception; Lumvex unavailable.");
+    EXPECT_EQ(HookRollbackLine(vorthen::kProfile), "Hook installation failed; all VorthenGun hooks rolled back.");
+    EXPECT_EQ(WeaponIconRollbackLine(vorthen::kProfile), "Weapon icon hook unavailable; VorthenGun hooks rolled back.");
+    EXPECT_EQ(InitializationExceptionLine(vorthen::kProfile), "Initialization exception; VorthenGun unavailable.");
+    EXPECT_EQ(InitializationExceptionLine(lumvex::kProfile), "Initialization exception; Lumvex unavailable.");
 }
 
 // An exception after hooks went in (no memory for Lumvex's effect vertices or for the handlers)
@@ -151,13 +154,13 @@ TEST(SlotWeaponStartup, EachFailureRollsBackEverythingBeforeIt) {
 TEST(SlotWeaponStartup, AnExceptionAfterHookingResetsEveryHook) {
     FakeOps reserve;
     reserve.reserveThrows = true;
-    EXPECT_THROW(RunStartupSequence(kLumvexProfile, reserve), std::bad_alloc);
+    EXPECT_THROW(RunStartupSequence(lumvex::kProfile, reserve), std::bad_alloc);
     EXPECT_EQ(reserve.installed, Range(6));
     EXPECT_EQ(reserve.resets, Range(8));
 
     FakeOps handlers;
     handlers.registerThrows = true;
-    EXPECT_THROW(RunStartupSequence(kVorthenProfile, handlers), std::bad_alloc);
+    EXPECT_THROW(RunStartupSequence(vorthen::kProfile, handlers), std::bad_alloc);
     EXPECT_EQ(handlers.installed, Range(8));
     EXPECT_EQ(handlers.resets, Range(8));
     EXPECT_EQ(handlers.log.size(), 1u) << "no ready line";
@@ -169,13 +172,13 @@ TEST(SlotWeaponStartup, LogTimePrefixHasTwoDigitsAField) {
 }
 
 TEST(SlotWeaponStartup, ModulePathsLieInTheProductFolder) {
-    const ModulePaths p = BuildModulePaths(L"C:\\Games\\GTA San Andreas\\VorthenGun.asi", kVorthenProfile);
+    const ModulePaths p = BuildModulePaths(L"C:\\Games\\GTA San Andreas\\VorthenGun.asi", vorthen::kProfile);
     EXPECT_EQ(p.moduleFolder, L"C:\\Games\\GTA San Andreas");
     EXPECT_EQ(p.productFolder, L"C:\\Games\\GTA San Andreas\\VorthenGun");
     EXPECT_EQ(p.assetsFolder, L"C:\\Games\\GTA San Andreas\\VorthenGun\\assets");
     EXPECT_EQ(p.logPath, L"C:\\Games\\GTA San Andreas\\VorthenGun\\VorthenGun.log");
-    EXPECT_EQ(BuildModulePaths(L"Lumvex.asi", kLumvexProfile).moduleFolder, L"");
-    EXPECT_EQ(BuildModulePaths(L"D:\\g\\Lumvex.asi", kLumvexProfile).logPath, L"D:\\g\\Lumvex\\Lumvex.log");
+    EXPECT_EQ(BuildModulePaths(L"Lumvex.asi", lumvex::kProfile).moduleFolder, L"");
+    EXPECT_EQ(BuildModulePaths(L"D:\\g\\Lumvex.asi", lumvex::kProfile).logPath, L"D:\\g\\Lumvex\\Lumvex.log");
 }
 
 TEST(SlotWeaponStartup, FolderChainSkipsRoots) {

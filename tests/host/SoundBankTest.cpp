@@ -2,141 +2,23 @@
 
 #include <cmath>
 #include <limits>
-#include <map>
-#include <memory>
-#include <set>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "tests/fixtures/FakeSoundSystem.h"
 #include "tests/fixtures/WaveFileWriter.h"
 #include "weaponlib/sound/SoundBank.h"
 
 using weaponlib::SoundBank;
 using weaponlib::SoundBankEntry;
 using weaponlib::SoundVoice;
+using fixtures::FakeVoice;
+using fixtures::SoundLog;
+using FakeSystem = fixtures::FakeSoundSystem;
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// What the fake sound system did, in order, across voices and devices.
-struct SoundLog {
-    std::vector<std::string> events;
-    int liveVoices = 0;
-    int liveDevices = 0;
-};
-
-class FakeVoice final : public SoundVoice {
-public:
-    FakeVoice(SoundLog& log, std::string name) : log_(log), name_(std::move(name)) { ++log_.liveVoices; }
-    ~FakeVoice() override {
-        --log_.liveVoices;
-        log_.events.push_back("release " + name_);
-    }
-    bool IsIdle() override { return answersStatus && !playing; }
-    void Stop() override {
-        playing = false;
-        log_.events.push_back("stop " + name_);
-    }
-    void Rewind() override { log_.events.push_back("rewind " + name_); }
-    bool Start(bool loop) override {
-        log_.events.push_back((loop ? "loop " : "play ") + name_);
-        playing = startSucceeds;
-        return startSucceeds;
-    }
-    void SetVolume(std::int32_t v) override { volume = v; }
-    void SetPan(std::int32_t p) override { pan = p; }
-
-    bool playing = false;
-    bool answersStatus = true;
-    bool startSucceeds = true;
-    std::int32_t volume = 1;  // not a DirectSound volume, so an unset voice shows
-    std::int32_t pan = 1;
-
-private:
-    SoundLog& log_;
-    std::string name_;
-};
-
-class FakeDevice final : public weaponlib::SoundDevice {
-public:
-    explicit FakeDevice(SoundLog& log, std::set<std::string> failCreate, std::set<int> failDuplicates)
-        : log_(log), failCreate_(std::move(failCreate)), failDuplicates_(std::move(failDuplicates)) {
-        ++log_.liveDevices;
-    }
-    ~FakeDevice() override {
-        --log_.liveDevices;
-        log_.events.push_back("release device");
-    }
-    std::unique_ptr<SoundVoice> CreateVoice(const weaponlib::WaveFormat&, std::span<const std::uint8_t> samples,
-                                            const weaponlib::SoundVoiceOptions& options) override {
-        EXPECT_TRUE(options.panControl);
-        const std::string name = "s" + std::to_string(samples.size());
-        duplicates_ = 0;
-        if (failCreate_.count(name) != 0) return nullptr;
-        current_ = name;
-        return std::make_unique<FakeVoice>(log_, name + "/0");
-    }
-    std::unique_ptr<SoundVoice> Duplicate(SoundVoice&) override {
-        ++duplicates_;
-        if (failDuplicates_.count(duplicates_) != 0) return nullptr;
-        return std::make_unique<FakeVoice>(log_, current_ + "/" + std::to_string(duplicates_));
-    }
-
-private:
-    SoundLog& log_;
-    std::set<std::string> failCreate_;
-    std::set<int> failDuplicates_;
-    std::string current_;
-    int duplicates_ = 0;
-};
-
-// A folder of files held in memory. Sounds are told apart by their sample count ("s32" is the
-// voice made from 32 sample bytes).
-class FakeSystem final : public weaponlib::SoundSystem {
-public:
-    std::unique_ptr<weaponlib::SoundDevice> OpenDevice() override {
-        if (!deviceOpens) return nullptr;
-        return std::make_unique<FakeDevice>(log, failCreate, failDuplicates);
-    }
-    bool ListFolder(const std::wstring& folder, std::vector<weaponlib::SoundFolderFile>& out) override {
-        if (!folderExists) return false;
-        for (const auto& [name, entry] : files) {
-            const std::wstring wide(name.begin(), name.end());
-            out.push_back({folder + L"\\" + wide, wide, name, entry.regular});
-        }
-        return true;
-    }
-    bool ReadWave(const std::wstring& path, const weaponlib::WaveFileRules& rules, weaponlib::WaveFormat& format,
-                  Bytes& samples) override {
-        if (throwOnRead) throw std::runtime_error("read");
-        readPaths.push_back(path);
-        const auto found = files.find(std::string(path.begin() + static_cast<std::ptrdiff_t>(path.rfind(L'\\') + 1),
-                                                  path.end()));
-        if (found == files.end()) return false;
-        return weaponlib::ParseWaveFile(found->second.bytes, rules, format, samples) == weaponlib::WaveRefusal::None;
-    }
-
-    void AddSound(const std::string& name, std::uint32_t frames) {
-        fixtures::WaveParameters wave;
-        wave.frames = frames;
-        files[name] = {fixtures::WriteWaveFile(wave), true};
-    }
-
-    struct File {
-        Bytes bytes;
-        bool regular = true;
-    };
-    SoundLog log;
-    std::map<std::string, File> files;
-    std::set<std::string> failCreate;
-    std::set<int> failDuplicates;
-    std::vector<std::wstring> readPaths;
-    bool deviceOpens = true;
-    bool folderExists = true;
-    bool throwOnRead = false;
-};
 
 FakeVoice* Voice(const SoundBank& bank, const char* name, std::size_t index) {
     const SoundBankEntry* entry = bank.Find(name);
@@ -192,6 +74,8 @@ TEST(SoundBankLoad, LoadsEveryWavOfTheFolderIntoEightVoices) {
     EXPECT_EQ(bank.SoundCount(), 3u);
     ASSERT_NE(bank.Find("shot.wav"), nullptr);
     EXPECT_EQ(LiveVoices(*bank.Find("shot.wav")), 8u);
+    EXPECT_TRUE(Voice(bank, "shot.wav", 0)->panControl);
+    EXPECT_TRUE(Voice(bank, "shot.wav", 7)->panControl);
     EXPECT_FALSE(bank.Find("shot.wav")->isMusic);
     EXPECT_TRUE(bank.Find("music_theme.wav")->isMusic);
     EXPECT_FALSE(bank.Find("Music_theme.wav")->isMusic);
@@ -387,7 +271,7 @@ TEST_F(SoundBankPlay, VolumeAndPanFollowTheEntrysGain) {
 
 TEST_F(SoundBankPlay, SetVoiceIgnoresVoicesItDoesNotOwn) {
     SoundLog otherLog;
-    FakeVoice stranger(otherLog, "stranger");
+    FakeVoice stranger(otherLog, "stranger", true);
     bank.SetVoice(&stranger, 0.5f, 0.5f);
     bank.SetVoice(nullptr, 0.5f, 0.5f);
     EXPECT_EQ(stranger.volume, 1);

@@ -16,6 +16,7 @@
 #include "kit/CallSitePatch.h"
 #include "kit/Events.h"
 #include "kit/GameVersion.h"
+#include "tests/win32/support/FaultyThreadCalls.h"
 
 namespace {
 
@@ -405,4 +406,90 @@ TEST_F(GameEventsTest, CallSitePatchChecksBeforeItWrites) {
     ASSERT_EQ(VirtualQuery(Address(kSite), &info, sizeof(info)), sizeof(info));
     EXPECT_EQ(info.Protect, DWORD(PAGE_EXECUTE_READ));
     ASSERT_TRUE(VirtualProtect(Address(kSite), kPage, PAGE_EXECUTE_READWRITE, &old));
+}
+
+namespace {
+
+DWORD WINAPI SleepUntilSet(void* flag) {
+    while (*static_cast<volatile LONG*>(flag) == 0) Sleep(1);
+    return 0;
+}
+
+// What a call site called at the moments the worker was suspended and resumed. Plain words, as
+// nothing may allocate while a thread is held.
+struct Sightings {
+    std::uint32_t site = 0;
+    int suspends = 0;
+    int resumes = 0;
+    std::uint32_t atSuspend = 0;
+    std::uint32_t atResume = 0;
+};
+Sightings gSightings;
+
+void NoteDestination(faults::Moment moment) {
+    const std::uint32_t destination = CallDestination(gSightings.site);
+    if (moment == faults::Moment::Suspended) {
+        ++gSightings.suspends;
+        gSightings.atSuspend = destination;
+    } else {
+        ++gSightings.resumes;
+        gSightings.atResume = destination;
+    }
+}
+
+}  // namespace
+
+// A worker thread is suspended before the displacement changes and resumed after, for a redirection
+// and for its restoration; a redirection whose threads cannot be held leaves the site alone, while a
+// restoration goes ahead (the module may be unloading).
+TEST_F(GameEventsTest, CallSitesAreRewrittenWhileTheOtherThreadsAreHeld) {
+    constexpr std::uint32_t kSite = 0x00F50000;
+    WriteCallStub(kSite, kOriginal);
+    const std::uint32_t thunk = kOriginalMethod;
+    volatile LONG stop = 0;
+    HANDLE worker = CreateThread(nullptr, 0, &SleepUntilSet, const_cast<LONG*>(&stop), 0, nullptr);
+    ASSERT_NE(worker, nullptr);
+
+    std::uint32_t previous = 0;
+    bool redirected = false, restored = false, refused = false, restoredUnheld = false;
+    Sightings redirect, restore;
+    std::uint32_t afterRefusal = 0, afterUnheldRestore = 0;
+    {
+        faults::ThreadCallsOverride watching({}, &NoteDestination);
+        gSightings = Sightings{kSite};
+        redirected = kit::RedirectCallSite(kSite, thunk, &previous);
+        redirect = gSightings;
+        gSightings = Sightings{kSite};
+        restored = kit::RestoreCallSite(kSite, thunk, previous);
+        restore = gSightings;
+    }
+    {
+        faults::ThreadCallsOverride failing({.suspend = true});
+        refused = !kit::RedirectCallSite(kSite, thunk, &previous);
+        afterRefusal = CallDestination(kSite);
+        WriteCallStub(kSite, thunk);
+        restoredUnheld = kit::RestoreCallSite(kSite, thunk, kOriginal);
+        afterUnheldRestore = CallDestination(kSite);
+    }
+    InterlockedExchange(&stop, 1);
+    const bool ended = WaitForSingleObject(worker, 20000) == WAIT_OBJECT_0;
+    if (!ended) TerminateThread(worker, 1);
+    CloseHandle(worker);
+
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(redirected);
+    EXPECT_EQ(previous, kOriginal);
+    EXPECT_EQ(redirect.suspends, 1);
+    EXPECT_EQ(redirect.resumes, 1);
+    EXPECT_EQ(redirect.atSuspend, kOriginal);
+    EXPECT_EQ(redirect.atResume, thunk);
+    EXPECT_TRUE(restored);
+    EXPECT_EQ(restore.suspends, 1);
+    EXPECT_EQ(restore.resumes, 1);
+    EXPECT_EQ(restore.atSuspend, thunk);
+    EXPECT_EQ(restore.atResume, kOriginal);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(afterRefusal, kOriginal);
+    EXPECT_TRUE(restoredUnheld);
+    EXPECT_EQ(afterUnheldRestore, kOriginal);
 }

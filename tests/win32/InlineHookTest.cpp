@@ -9,11 +9,14 @@
 
 #include "game/CallingConventions.h"
 #include "kit/InlineHook.h"
+#include "kit/ThreadHold.h"
 #include "kit/TrampolineAllocator.h"
 #include "kit/TrampolineBuilder.h"
+#include "tests/win32/support/FaultyThreadCalls.h"
 
 using kit::InlineHook;
 using Bytes = std::vector<std::uint8_t>;
+constexpr std::size_t kHookJump = kit::kHookJumpSize;
 
 namespace {
 
@@ -112,6 +115,11 @@ protected:
 
 namespace {
 
+// mov eax, [ecx]; test eax, eax; jz back; inc eax; ret: a fastcall function that spins while the
+// word that ecx points to is 0, all of its loop inside a hook's window, and then gives 2.
+const Bytes kSpinCode = {0x8B, 0x01, 0x85, 0xC0, 0x74, 0xFA, 0x40, 0xC3};
+constexpr std::uint32_t kSpinLoopSize = 6;
+
 struct SpinWork {
     volatile LONG flag = 0;
     std::uint32_t function = 0;
@@ -133,34 +141,71 @@ std::uint32_t WorkerEip(HANDLE thread) {
     return ok ? static_cast<std::uint32_t>(context.Eip) : 0;
 }
 
-bool WaitForEipIn(HANDLE thread, std::uint32_t begin, std::uint32_t end) {
-    for (int i = 0; i < 2000; ++i) {
-        const std::uint32_t eip = WorkerEip(thread);
-        if (eip >= begin && eip < end) return true;
-        Sleep(5);
-    }
-    return false;
+// Waits, bounded, for the thread to end; one that does not is ended.
+bool Join(HANDLE thread) {
+    const bool ended = WaitForSingleObject(thread, 20000) == WAIT_OBJECT_0;
+    if (!ended) TerminateThread(thread, 1);
+    CloseHandle(thread);
+    return ended;
 }
+
+// The one worker thread of a test, spinning in a function of kSpinCode until it is finished.
+// GoogleTest's Windows per-thread storage (SCOPED_TRACE, a failed assertion) starts a watcher
+// thread that waits forever, and under the emulator that runs these programs GetThreadContext on a
+// thread blocked like that never returns: a test with a worker checks its results only once the
+// worker has ended, and the tests avoid SCOPED_TRACE.
+class SpinningWorker {
+public:
+    explicit SpinningWorker(std::uint32_t function) {
+        work_.function = function;
+        thread_ = CreateThread(nullptr, 0, &SpinWorker, &work_, 0, nullptr);
+    }
+    ~SpinningWorker() { Finish(); }
+    SpinningWorker(const SpinningWorker&) = delete;
+    SpinningWorker& operator=(const SpinningWorker&) = delete;
+
+    // Whether the worker was seen spinning in [begin, end).
+    bool SpinsIn(std::uint32_t begin, std::uint32_t end) {
+        for (int i = 0; thread_ != nullptr && i < 2000; ++i) {
+            const std::uint32_t eip = Eip();
+            if (eip >= begin && eip < end) return true;
+            Sleep(5);
+        }
+        return false;
+    }
+    std::uint32_t Eip() { return WorkerEip(thread_); }
+
+    // Ends the loop and waits for the worker; true when it ended in time.
+    bool Finish() {
+        InterlockedExchange(&work_.flag, 1);
+        if (thread_ == nullptr) return false;
+        const bool ended = Join(thread_);
+        thread_ = nullptr;
+        return ended;
+    }
+    LONG Result() const { return work_.result; }
+
+private:
+    SpinWork work_;
+    HANDLE thread_ = nullptr;
+};
+
+DWORD WINAPI EndAtOnce(void*) { return 0; }
+
+bool Within(std::uint32_t address, std::uint32_t begin, std::uint32_t size) { return address - begin < size; }
 
 }  // namespace
 
-// A worker spins in a loop that lies wholly inside the window (mov eax, [ecx]; test eax, eax; jz
-// back) while the hook is written: it is moved into the trampoline and keeps spinning there, then
-// moved back when the hook is reset, and finishes normally once released.
-// Runs first, and checks its results only once the worker has ended: GoogleTest's Windows
-// per-thread storage (SCOPED_TRACE, a failed assertion) starts a watcher thread that waits
-// forever, and under the emulator that runs these programs GetThreadContext on a thread blocked
-// like that never returns. The other tests avoid SCOPED_TRACE for the same reason.
+// A worker spins in a loop that lies wholly inside the window while the hook is written: it is moved
+// into the trampoline and keeps spinning there, then moved back when the hook is reset, and
+// finishes normally once released. Runs first: see SpinningWorker.
 TEST_F(InlineHookTest, HeldThreadInsideTheWindowIsMoved) {
-    const std::uint32_t target = area_.Put(0x1000, {0x8B, 0x01, 0x85, 0xC0, 0x74, 0xFA, 0x40, 0xC3});
-    const Bytes original = Read(target, 8);
-    SpinWork work;
-    work.function = target;
-    HANDLE thread = CreateThread(nullptr, 0, &SpinWorker, &work, 0, nullptr);
-    ASSERT_NE(thread, nullptr);
-    const bool spinning = WaitForEipIn(thread, target, target + 6);
+    const std::uint32_t target = area_.Put(0x1000, kSpinCode);
+    const Bytes original = Read(target, kSpinCode.size());
+    SpinningWorker worker(target);
+    const bool spinning = worker.SpinsIn(target, target + kSpinLoopSize);
 
-    bool installed = false;
+    bool installed = false, reset = false;
     std::string error;
     std::uint32_t trampoline = 0, eipHooked = 0, eipReset = 0;
     Bytes afterReset;
@@ -170,27 +215,205 @@ TEST_F(InlineHookTest, HeldThreadInsideTheWindowIsMoved) {
         if (installed) {
             g_hook = &hook;
             trampoline = hook.Trampoline();
-            eipHooked = WorkerEip(thread);
-            hook.Reset();
-            afterReset = Read(target, 8);
-            eipReset = WorkerEip(thread);
+            eipHooked = worker.Eip();
+            reset = hook.Reset();
+            afterReset = Read(target, kSpinCode.size());
+            eipReset = worker.Eip();
         }
     }
-    InterlockedExchange(&work.flag, 1);
-    const DWORD ended = WaitForSingleObject(thread, 20000);
-    if (ended != WAIT_OBJECT_0) TerminateThread(thread, 1);
-    CloseHandle(thread);
+    const bool ended = worker.Finish();
 
     ASSERT_TRUE(spinning);
     ASSERT_TRUE(installed) << error;
-    EXPECT_GE(eipHooked, trampoline);
-    EXPECT_LT(eipHooked, trampoline + kit::kMaxTrampolineSize);
+    EXPECT_TRUE(Within(eipHooked, trampoline, kit::kMaxTrampolineSize));
+    EXPECT_TRUE(reset);
     EXPECT_EQ(afterReset, original);
-    EXPECT_GE(eipReset, target);
-    EXPECT_LT(eipReset, target + 6);
-    EXPECT_EQ(ended, static_cast<DWORD>(WAIT_OBJECT_0));
-    EXPECT_EQ(work.result, 2);
+    EXPECT_TRUE(Within(eipReset, target, kSpinLoopSize));
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(worker.Result(), 2);
     EXPECT_EQ(g_detourCalls, 0);
+}
+
+// A thread that cannot be opened, suspended, inspected or moved out of the window must not be left
+// running into the new jump: the hook is refused and the target keeps every byte.
+TEST_F(InlineHookTest, AThreadThatCannotBeHeldOrMovedRefusesTheHook) {
+    struct Case {
+        const char* name;
+        faults::Faults faults;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"open", {.open = true}, "could not be opened"},
+        {"suspend", {.suspend = true}, "could not be suspended"},
+        {"read", {.read = true}, "could not be inspected"},
+        {"write", {.write = true}, "could not be moved"},
+    };
+    std::uint32_t offset = 0x1100;
+    for (const Case& c : cases) {
+        const std::uint32_t target = area_.Put(offset, kSpinCode);
+        offset += 0x20;
+        const Bytes original = Read(target, kSpinCode.size());
+        SpinningWorker worker(target);
+        const bool spinning = worker.SpinsIn(target, target + kSpinLoopSize);
+        bool installed = true;
+        std::string error;
+        Bytes after;
+        if (spinning) {
+            faults::ThreadCallsOverride failing(c.faults);
+            installed = InlineHook::Create(target, reinterpret_cast<const void*>(&FastcallPlus100), &error)
+                            .IsInstalled();
+            after = Read(target, kSpinCode.size());
+        }
+        const bool ended = worker.Finish();
+
+        ASSERT_TRUE(spinning) << c.name;
+        EXPECT_FALSE(installed) << c.name;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+        EXPECT_EQ(after, original) << c.name;
+        EXPECT_TRUE(ended) << c.name;
+        EXPECT_EQ(worker.Result(), 2) << c.name;
+    }
+    EXPECT_EQ(g_detourCalls, 0);
+}
+
+// A thread that ended after the threads were listed is passed over, not taken for one that cannot
+// be held.
+TEST_F(InlineHookTest, ThreadsThatEndedArePassedOver) {
+    HANDLE gone = CreateThread(nullptr, 0, &EndAtOnce, nullptr, 0, nullptr);
+    ASSERT_NE(gone, nullptr);
+    const DWORD goneId = GetThreadId(gone);
+    ASSERT_TRUE(Join(gone));
+    bool ended = false;
+    EXPECT_EQ(kit::SystemThreadCalls().open(goneId, &ended), nullptr);
+    EXPECT_TRUE(ended);
+
+    SpinningWorker worker(area_.Put(0x1200, kSpinCode));
+    bool held = false;
+    std::size_t count = 1;
+    {
+        faults::ThreadCallsOverride endedOnOpen({.open = true, .ended = true});
+        kit::HeldThreads threads;
+        held = threads.Hold(nullptr);
+        count = threads.Count();
+    }
+    EXPECT_TRUE(worker.Finish());
+    EXPECT_TRUE(held);
+    EXPECT_EQ(count, 0u);
+}
+
+// Reset puts the target back while a held thread spins in the trampoline; when that thread cannot
+// be moved back it goes on in the trampoline, which is then never handed out again.
+TEST_F(InlineHookTest, AThreadThatCannotBeMovedBackKeepsTheTrampoline) {
+    const std::uint32_t target = area_.Put(0x1300, kSpinCode);
+    const Bytes original = Read(target, kSpinCode.size());
+    SpinningWorker worker(target);
+    const bool spinning = worker.SpinsIn(target, target + kSpinLoopSize);
+    bool installed = false, reset = false, reused = false;
+    std::uint32_t trampoline = 0, eipReset = 0;
+    Bytes afterReset;
+    if (spinning) {
+        InlineHook hook = InlineHook::Create(target, reinterpret_cast<const void*>(&FastcallPlus100));
+        installed = hook.IsInstalled();
+        if (installed) {
+            trampoline = hook.Trampoline();
+            faults::ThreadCallsOverride failing({.write = true});
+            reset = hook.Reset();
+        }
+        afterReset = Read(target, kSpinCode.size());
+        eipReset = worker.Eip();
+        // Slots are handed out round the block: a full round passes every free one.
+        for (int i = 0; installed && i < 3000; ++i) {
+            const std::uint32_t slot = kit::AllocateTrampolineSlot(target, nullptr);
+            reused = reused || slot == trampoline;
+            kit::FreeTrampolineSlot(slot);
+        }
+    }
+    const bool ended = worker.Finish();
+
+    ASSERT_TRUE(spinning);
+    ASSERT_TRUE(installed);
+    EXPECT_TRUE(reset);
+    EXPECT_EQ(afterReset, original);
+    EXPECT_TRUE(Within(eipReset, trampoline, kit::kMaxTrampolineSize));
+    EXPECT_FALSE(reused);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(worker.Result(), 2);
+}
+
+namespace {
+
+// A call of the original that the worker waits to make while the test's thread resets the hook.
+struct WaitingCall {
+    std::uint32_t target = 0;
+    DWORD resetter = 0;
+    volatile LONG go = 0;
+    volatile LONG calling = 0;
+    bool workerCalling = false;
+    bool reset = false;
+    Bytes targetAfterReset;
+    int result = -1;
+};
+WaitingCall* g_waiting = nullptr;
+
+bool WaitForFlag(volatile LONG& flag) {
+    for (int i = 0; i < 4000 && flag == 0; ++i) Sleep(5);
+    return flag != 0;
+}
+
+DWORD WINAPI CallingWorker(void*) {
+    if (!WaitForFlag(g_waiting->go)) return 0;
+    InterlockedExchange(&g_waiting->calling, 1);
+    g_waiting->result = game::At<CdeclInt>(g_waiting->target)(1);
+    return 0;
+}
+
+// The function behind the hook: x + 1. Called on the resetting thread through the hook, it lets the
+// worker call the target, gives it time to wait on the hook's lock in the detour, and resets the hook
+// from inside this call of the original.
+int GAME_CDECL ResettingOriginal(int x) {
+    if (GetCurrentThreadId() == g_waiting->resetter) {
+        g_waiting->resetter = 0;
+        InterlockedExchange(&g_waiting->go, 1);
+        g_waiting->workerCalling = WaitForFlag(g_waiting->calling);
+        Sleep(300);
+        g_waiting->reset = g_hook->Reset();
+        g_waiting->targetAfterReset = Read(g_waiting->target, kHookJump);
+    }
+    return x + 1;
+}
+
+}  // namespace
+
+// The worker waits on the hook's lock while the hook is reset under it: the lock and the trampoline
+// outlive the reset, the worker's call of the original completes through them, and neither thread
+// hangs.
+TEST_F(InlineHookTest, ResetWhileAnotherThreadWaitsToCallTheOriginal) {
+    const std::uint32_t target = area_.Base() + 0x1400;
+    Bytes jump(kHookJump);
+    kit::EncodeRel32(0xE9, target, AddressOf(reinterpret_cast<const void*>(&ResettingOriginal)), jump.data());
+    area_.Put(0x1400, jump);
+    WaitingCall waiting;
+    waiting.target = target;
+    waiting.resetter = GetCurrentThreadId();
+    g_waiting = &waiting;
+    InlineHook hook = InlineHook::Create(target, reinterpret_cast<const void*>(&CdeclIntPlus100));
+    ASSERT_TRUE(hook.IsInstalled());
+    g_hook = &hook;
+
+    HANDLE thread = CreateThread(nullptr, 0, &CallingWorker, nullptr, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    const int own = hook.CallCdecl<int>(1);
+    const bool ended = Join(thread);
+
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(waiting.workerCalling);
+    EXPECT_TRUE(waiting.reset);
+    EXPECT_EQ(waiting.targetAfterReset, jump);
+    EXPECT_EQ(own, 2);
+    EXPECT_EQ(waiting.result, 102);  // through the detour, then the kept trampoline
+    EXPECT_FALSE(hook.IsInstalled());
+    EXPECT_EQ(hook.CallCdecl<int>(1), 0);
+    EXPECT_EQ(game::At<CdeclInt>(target)(1), 2);
 }
 
 // The engine's target at 0x00644320 starts push esi; mov esi, ecx; call rel32. Hooked in read-only
@@ -248,33 +471,58 @@ TEST_F(InlineHookTest, CallsTheOriginalInEveryCallingConvention) {
 }
 
 // A target that already jumps into another module's detour: the new hook moves that jump, so a call
-// runs the newer detour, then the older one, then the function. Each reset restores exactly what
-// that hook found.
-TEST_F(InlineHookTest, StacksOnAnotherHooksJump) {
-    const std::uint32_t target = area_.Put(0x200, {0x8B, 0x44, 0x24, 0x04, 0x40, 0xC3});  // x + 1
-    const Bytes original = Read(target, 6);
-    const auto function = game::At<CdeclInt>(target);
+// runs the newer detour, then the older one, then the function.
+class StackedHooks : public InlineHookTest {
+protected:
+    void SetUp() override {
+        InlineHookTest::SetUp();
+        target_ = area_.Put(0x200, {0x8B, 0x44, 0x24, 0x04, 0x40, 0xC3});  // x + 1
+        original_ = Read(target_, 6);
+        older_ = InlineHook::Create(target_, reinterpret_cast<const void*>(&Doubling));
+        ASSERT_TRUE(older_.IsInstalled());
+        g_hook = &older_;
+        olderPatch_ = Read(target_, 6);
+        std::string error;
+        newer_ = InlineHook::Create(target_, reinterpret_cast<const void*>(&Plus1000), &error);
+        ASSERT_TRUE(newer_.IsInstalled()) << error;
+        g_second = &newer_;
+    }
+    int Call(int x) const { return game::At<CdeclInt>(target_)(x); }
+    // Each reset restores exactly what that hook found.
+    void ResetNewerThenOlder() {
+        EXPECT_TRUE(newer_.Reset());
+        EXPECT_EQ(Read(target_, 6), olderPatch_);
+        EXPECT_EQ(Call(3), 8);
+        EXPECT_TRUE(older_.Reset());
+        EXPECT_FALSE(older_.IsInstalled());
+        EXPECT_EQ(Read(target_, 6), original_);
+        EXPECT_EQ(Call(3), 4);
+    }
 
-    InlineHook older = InlineHook::Create(target, reinterpret_cast<const void*>(&Doubling));
-    ASSERT_TRUE(older.IsInstalled());
-    g_hook = &older;
-    EXPECT_EQ(function(3), 8);
-    const Bytes olderPatch = Read(target, 6);
+    std::uint32_t target_ = 0;
+    Bytes original_, olderPatch_;
+    InlineHook older_, newer_;
+};
 
-    std::string error;
-    InlineHook newer = InlineHook::Create(target, reinterpret_cast<const void*>(&Plus1000), &error);
-    ASSERT_TRUE(newer.IsInstalled()) << error;
-    g_second = &newer;
-    EXPECT_EQ(JumpDestination(newer.Trampoline()), AddressOf(reinterpret_cast<const void*>(&Doubling)));
-    EXPECT_EQ(function(3), 1008);
-    EXPECT_EQ(newer.CallCdecl<int>(3), 8);
+TEST_F(StackedHooks, ResetNewestFirstRestoresEachLayer) {
+    EXPECT_EQ(JumpDestination(newer_.Trampoline()), AddressOf(reinterpret_cast<const void*>(&Doubling)));
+    EXPECT_EQ(Call(3), 1008);
+    EXPECT_EQ(newer_.CallCdecl<int>(3), 8);
+    ResetNewerThenOlder();
+}
 
-    newer.Reset();
-    EXPECT_EQ(Read(target, 6), olderPatch);
-    EXPECT_EQ(function(3), 8);
-    older.Reset();
-    EXPECT_EQ(Read(target, 6), original);
-    EXPECT_EQ(function(3), 4);
+// The older hook reset first: its jump now lives in the newer hook's trampoline, so it leaves the
+// target alone and stays installed, and calls through the newer hook keep running both detours.
+// The newer hook's reset then puts the older jump back, and the older hook's next reset the
+// original.
+TEST_F(StackedHooks, ResetOldestFirstLeavesTheTargetToTheHookAbove) {
+    const Bytes newerPatch = Read(target_, 6);
+    EXPECT_FALSE(older_.Reset());
+    EXPECT_TRUE(older_.IsInstalled());
+    EXPECT_EQ(Read(target_, 6), newerPatch);
+    EXPECT_EQ(Call(3), 1008);
+    EXPECT_EQ(older_.CallCdecl<int>(3), 4);
+    ResetNewerThenOlder();
 }
 
 namespace {

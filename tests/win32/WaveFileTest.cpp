@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/fixtures/WaveFileWriter.h"
+#include "tests/win32/support/TempFolder.h"
 #include "weaponlib/sound/DirectSoundWin32.h"
 #include "weaponlib/sound/SoundBank.h"
 #include "weaponlib/sound/WaveFileWin32.h"
@@ -12,60 +13,11 @@
 using weaponlib::kHubWaveRules;
 using weaponlib::kWeaponModuleWaveRules;
 using weaponlib::ReadWaveFile;
+using win32test::TempFolder;
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// A fresh folder under the temporary path, removed with everything in it.
-class TempFolder {
-public:
-    TempFolder() {
-        wchar_t base[MAX_PATH + 1] = {};
-        GetTempPathW(MAX_PATH, base);
-        path_ = std::wstring(base) + L"wave-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                std::to_wstring(GetTickCount());
-        created_ = CreateDirectoryW(path_.c_str(), nullptr) != FALSE;
-    }
-    ~TempFolder() { RemoveTree(path_); }
-    bool Created() const { return created_; }
-    std::wstring Path(const std::wstring& name) const { return path_ + L"\\" + name; }
-    const std::wstring& Folder() const { return path_; }
-
-    bool Write(const std::wstring& name, const Bytes& bytes) const {
-        HANDLE file = CreateFileW(Path(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                  nullptr);
-        if (file == INVALID_HANDLE_VALUE) return false;
-        DWORD written = 0;
-        const BOOL ok = bytes.empty() || WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-        CloseHandle(file);
-        return ok && written == bytes.size();
-    }
-    bool MakeFolder(const std::wstring& name) const { return CreateDirectoryW(Path(name).c_str(), nullptr) != FALSE; }
-
-private:
-    static void RemoveTree(const std::wstring& folder) {
-        WIN32_FIND_DATAW data{};
-        HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
-        if (find != INVALID_HANDLE_VALUE) {
-            do {
-                const std::wstring name = data.cFileName;
-                if (name == L"." || name == L"..") continue;
-                const std::wstring child = folder + L"\\" + name;
-                if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                    RemoveTree(child);
-                } else {
-                    DeleteFileW(child.c_str());
-                }
-            } while (FindNextFileW(find, &data));
-            FindClose(find);
-        }
-        RemoveDirectoryW(folder.c_str());
-    }
-
-    std::wstring path_;
-    bool created_ = false;
-};
 
 fixtures::WaveParameters Wave(std::uint16_t channels, std::uint32_t rate, std::uint32_t frames) {
     fixtures::WaveParameters wave;
@@ -78,7 +30,7 @@ fixtures::WaveParameters Wave(std::uint16_t channels, std::uint32_t rate, std::u
 }  // namespace
 
 TEST(ReadWaveFile, ReadsAWavFileFromDiskIntoWaveFormatEx) {
-    TempFolder folder;
+    TempFolder folder(L"wave-test");
     ASSERT_TRUE(folder.Created());
     const fixtures::WaveParameters wave = Wave(2, 44100, 300);
     const std::wstring name = L"z\u00e4hler shot.wav";  // a name outside ASCII travels as a wide path
@@ -99,7 +51,7 @@ TEST(ReadWaveFile, ReadsAWavFileFromDiskIntoWaveFormatEx) {
 }
 
 TEST(ReadWaveFile, RefusesWhatCannotBeReadOrBreaksTheBuildsRules) {
-    TempFolder folder;
+    TempFolder folder(L"wave-test");
     ASSERT_TRUE(folder.Created());
     const Bytes lowRate = fixtures::WriteWaveFile(Wave(1, 11025, 64));
     ASSERT_TRUE(folder.Write(L"low.wav", lowRate));
@@ -134,7 +86,7 @@ TEST(ReadWaveFile, RefusesWhatCannotBeReadOrBreaksTheBuildsRules) {
 }
 
 TEST(DirectSoundSystem, ListsTheFolderAndLoadsABankThroughIt) {
-    TempFolder folder;
+    TempFolder folder(L"wave-test");
     ASSERT_TRUE(folder.Created());
     ASSERT_TRUE(folder.Write(L"shot.wav", fixtures::WriteWaveFile(Wave(1, 22050, 32))));
     ASSERT_TRUE(folder.Write(L"music_broken.wav", Bytes(60, 0)));

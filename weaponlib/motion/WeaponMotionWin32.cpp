@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "weaponlib/files/AssetFile.h"
+#include "weaponlib/files/RenderWareFileWin32.h"
 #include "weaponlib/motion/WeaponMotion.h"
 #include "weaponlib/motion/WeaponPartBinding.h"
 
@@ -31,40 +32,6 @@ private:
     game::RwTexDictionary* previous_ = nullptr;
     bool replaced_ = false;
 };
-
-// RenderWare opens files by an ANSI name; a path that the code page cannot hold exactly would open
-// another file or none, so it is refused.
-bool ToAnsiPath(const std::wstring& path, std::string& out) {
-    if (path.empty()) return false;
-    BOOL usedDefault = FALSE;
-    const int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.c_str(), -1, nullptr, 0, nullptr,
-                                           &usedDefault);
-    if (length <= 1 || usedDefault) return false;
-    std::string narrow(static_cast<std::size_t>(length), '\0');
-    if (WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.c_str(), -1, narrow.data(), length, nullptr,
-                            &usedDefault) != length ||
-        usedDefault) {
-        return false;
-    }
-    narrow.resize(static_cast<std::size_t>(length - 1));
-    out.swap(narrow);
-    return true;
-}
-
-game::RpClump* ReadClump(const std::wstring& path) {
-    std::string ansiPath;
-    if (!ToAnsiPath(path, ansiPath)) return nullptr;
-    game::RwStream* stream = game::RwStreamOpen(game::rwSTREAMFILENAME, game::rwSTREAMREAD, ansiPath.c_str());
-    if (stream == nullptr) return nullptr;
-    // Closed however the read ends.
-    struct StreamCloser {
-        game::RwStream* stream;
-        ~StreamCloser() { game::RwStreamClose(stream, nullptr); }
-    } closer{stream};
-    std::uint32_t length = 0, version = 0;
-    if (!game::RwStreamFindChunk(stream, game::rwID_CLUMP, &length, &version)) return nullptr;
-    return game::RpClumpStreamRead(stream);
-}
 
 void WritePose(game::RwFrame* frame, const LxrKey& key) {
     game::RwMatrix& m = frame->modelling;
@@ -125,7 +92,7 @@ bool WeaponMotion::Load(const std::wstring& dir, game::RwTexDictionary* txd, con
 }
 
 bool WeaponMotion::LoadModel(const std::wstring& dir, const std::wstring& modelName, const std::wstring& clipName) {
-    clump = ReadClump(AssetFilePath(dir, modelName, L".dff"));
+    clump = ReadClumpFile(AssetFilePath(dir, modelName, L".dff"));
     if (clump == nullptr || game::RpClumpGetFrame(clump) == nullptr) return false;
     if (!BindParts()) return false;
     game::RpClumpForAllAtomics(clump, SetWeaponAtomicRenderCallback, nullptr);

@@ -341,7 +341,7 @@ void ReloadAnimation::SilenceGunTask(game::CTaskSimpleUseGun* task, game::CPed* 
 
 bool ReloadAnimation::GunTaskApplies(game::CTaskSimpleUseGun* task, game::CPed* candidate,
                                      GunTaskState& state) const {
-    if (!build_->suppressesGunTask || !playing || task == nullptr || candidate != ped || !HasValidPed() ||
+    if (!playing || task == nullptr || candidate != ped || !HasValidPed() ||
         FindAssociation() == nullptr) {
         return false;
     }
@@ -352,6 +352,15 @@ bool ReloadAnimation::GunTaskApplies(game::CTaskSimpleUseGun* task, game::CPed* 
 }
 
 GunTaskAction ReloadAnimation::BeforeGunTask(game::CTaskSimpleUseGun* task, game::CPed* candidate) {
+    if (!build_->suppressesGunTask) return GunTaskAction::RunGame;
+    return DecideGunTask(task, candidate);
+}
+
+void ReloadAnimation::AfterGunTask(game::CTaskSimpleUseGun* task, game::CPed* candidate, std::uint8_t result) {
+    if (build_->suppressesGunTask) RecheckGunTask(task, candidate, result);
+}
+
+GunTaskAction ReloadAnimation::DecideGunTask(game::CTaskSimpleUseGun* task, game::CPed* candidate) {
     GunTaskState state;
     if (!GunTaskApplies(task, candidate, state)) return GunTaskAction::RunGame;
     if (!IsCurrentWeaponInfo(candidate, state.weaponInfo)) {
@@ -366,7 +375,7 @@ GunTaskAction ReloadAnimation::BeforeGunTask(game::CTaskSimpleUseGun* task, game
     return GunTaskAction::Skip;
 }
 
-void ReloadAnimation::AfterGunTask(game::CTaskSimpleUseGun* task, game::CPed* candidate, std::uint8_t result) {
+void ReloadAnimation::RecheckGunTask(game::CTaskSimpleUseGun* task, game::CPed* candidate, std::uint8_t result) {
     if (result != 0) return;
     GunTaskState state;
     if (!GunTaskApplies(task, candidate, state)) return;
@@ -384,7 +393,9 @@ void ReloadAnimation::BlendIn(game::CAnimBlendAssociation* ours) {
 ReloadDriveResult ReloadAnimation::Drive(game::CPed* owner, std::uint32_t nowMs) {
     if (!playing) return ReloadDriveResult::NotPlaying;
     if (owner != ped || !HasValidPed()) {
-        ClearPlayState();
+        // Blend out whatever still plays on the animation's ped, so the character is never left
+        // frozen in the reload pose by an owner that went away.
+        Stop();
         return ReloadDriveResult::OwnerLost;
     }
     game::CAnimBlendAssociation* ours = FindAssociation();

@@ -26,7 +26,7 @@ enum class ReloadDriveResult {
     BlendingIn,
     Finished,           // the length passed: the association blends out and the play state is clear
     AssociationRemoved, // another task took it: lastError tells so, the play state is clear
-    OwnerLost,          // the ped is not the owner or no longer valid: the play state is clear
+    OwnerLost,          // the ped is not the owner or no longer valid: blended out where it still plays, the play state is clear
 };
 
 class ReloadAnimation {
@@ -57,6 +57,10 @@ public:
     void ReleaseBlockReference();
     GunTaskAction BeforeGunTask(game::CTaskSimpleUseGun* task, game::CPed* ped);
     void AfterGunTask(game::CTaskSimpleUseGun* task, game::CPed* ped, std::uint8_t result);
+    // The same decisions for an owner that detours the game's gun task itself (the weapon modules,
+    // whose builds leave the task alone otherwise).
+    GunTaskAction DecideGunTask(game::CTaskSimpleUseGun* task, game::CPed* ped);
+    void RecheckGunTask(game::CTaskSimpleUseGun* task, game::CPed* ped, std::uint8_t result);
     // The owner's step each frame while the play runs.
     ReloadDriveResult Drive(game::CPed* owner, std::uint32_t nowMs);
 

@@ -18,6 +18,21 @@ struct Colour {
     std::uint8_t r, g, b, a;
 };
 
+// A sound cue of the reload presentation: the sound index plays this long after the reload began.
+struct ReloadCue {
+    std::uint32_t atMs;
+    std::uint32_t sound;
+};
+
+// How the game's slot state shows the weapon while it is equipped.
+enum class SlotStateRule {
+    FiringWhileCoolingDown,  // 1 while the shot interval runs and no reload does, else 0
+    ReloadAware,             // 2 while reloading (0 while the reload is presented), 1 while cooling down
+};
+
+// When the reload cues play: before the animation is driven each frame, or only while it still plays.
+enum class CuePhase { BeforeDrive, WhilePlaying };
+
 struct SlotWeaponProfile {
     // Product word and its files.
     const char* productWord;          // namespace word: "vorthen" / "lumvex"
@@ -59,8 +74,6 @@ struct SlotWeaponProfile {
     const char* hudLabel;
     const char* hudAccent;
     Colour hudColour;
-    const wchar_t* const* soundFiles;
-    std::size_t soundCount;
     const wchar_t* reloadIfpFile;
     const char* reloadBlock;
     const char* reloadAnimation;
@@ -69,43 +82,38 @@ struct SlotWeaponProfile {
     const char* stockWeaponWord;      // "shotgun" / "pistol"
     const char* equipKeyName;         // "F8" / "F7"
     const char* typedWordUpper;       // "VORTHEN" / "LUMVEX"
-};
 
-inline constexpr const wchar_t* kVorthenSoundFiles[] = {
-    L"vorthengun_fire_01.wav",       L"vorthengun_fire_02.wav",
-    L"vorthengun_ammo_eject_00.wav", L"vorthengun_ammo_fall.wav",
-    L"vorthengun_ammo_hitfloor.wav", L"vorthengun_reload.wav",
-    L"vorthengun_reload_beep.wav",   L"vorthengun_reload_beep_lastshot.wav",
-    L"vorthengun_idle.wav",          L"vorthengun_gen_00.wav",
-};
+    // Textures looked up in the weapon's dictionary; null when the weapon has none.
+    const char* iconTextureName;
+    const char* ringTextureName;
 
-inline constexpr const wchar_t* kLumvexSoundFiles[] = {
-    L"fire.wav",        L"reload.wav",           L"equip.wav",           L"impact.wav",
-    L"reload_open.wav", L"reload_cells_out.wav", L"reload_cells_in.wav", L"reload_close.wav",
-};
+    // Help-box texts on equip (reload mode, no-reload mode).
+    const char* equipHelp;
+    const char* equipHelpNoReload;
 
-inline constexpr SlotWeaponProfile kVorthenProfile = {
-    "vorthen", L"VorthenGun", L"VorthenGun.log", "VorthenGun", "VorthenGun 1.1.2 loading; %s",
-    true, true, true, false,
-    27, 3, 351, 14, 2, 12, 12, 7, 950, 3000, true,
-    0x77, 0x52, "VORTHEN", 1,
-    {0.6807523f, 0.035769057f, 0.2572882f}, 24, 60.0f, L"vorthengun.txd", L"vorthengun.dff",
-    "VORTHENGUN", "~b~", {190, 223, 242, 255},
-    kVorthenSoundFiles, 10,
-    L"vorthen_reload.ifp", "vorthen", "vorthen_reload",
-    "shotgun", "F8", "VORTHEN",
-};
+    // The HUD ammunition line in each state, then the key line in each mode.
+    const char* hudReloading;
+    const char* hudNoReloadInfinite;
+    const char* hudNoReloadFinite;    // rounds + reserve
+    const char* hudReloadInfinite;    // rounds
+    const char* hudReloadFinite;      // rounds, reserve
+    const char* hudKeysNoReload;
+    const char* hudKeys;
 
-inline constexpr SlotWeaponProfile kLumvexProfile = {
-    "lumvex", L"Lumvex", L"Lumvex.log", "Lumvex", "Lumvex 1.1.1 loading; %s",
-    false, false, false, true,
-    23, 2, 347, 180, 20, 160, 160, 17, 330, 3000, false,
-    0x76, 0x52, "LUMVEX", 0,
-    {0.489f, 0.02f, 0.1f}, 25, 180.0f, L"lumvex.txd", L"lumvex.dff",
-    "LUMVEX", "~g~", {105, 255, 125, 255},
-    kLumvexSoundFiles, 8,
-    L"lumvex_reload.ifp", "lumvex", "lumvex_reload",
-    "pistol", "F7", "LUMVEX",
+    // Reload presentation.
+    const ReloadCue* reloadCues;
+    std::size_t reloadCueCount;
+    CuePhase cuePhase;
+    bool cancelsReloadWithoutAnimation;  // the reload is called off when the animation is gone at the watch
+    const char* presentationEndFormat;   // with "completed" or "interrupted"
+
+    // Slot synchronisation.
+    bool watchesReloadInSlotSync;
+    SlotStateRule slotStateRule;
+
+    // Drawing the weapon in the hand.
+    bool playerDrawNeedsCarrierType;  // the hand draw also checks the slot still holds the carrier type
+    bool swapsWeaponModelAux;         // the word beside the weapon model is cleared for the draw
 };
 
 }  // namespace slotweapon

@@ -1,4 +1,4 @@
-#include "slotweapon/StartupText.h"
+#include "slotweapon/startup/StartupText.h"
 
 #include <cstdio>
 

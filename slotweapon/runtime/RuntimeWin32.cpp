@@ -2,25 +2,24 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <iterator>
 #include <new>
 #include <string>
 
 #include "kit/Events.h"
 #include "kit/GameVersion.h"
-#include "slotweapon/HookSites.h"
-#include "slotweapon/Runtime.h"
-#include "slotweapon/SiteRegion.h"
-#include "slotweapon/StartupSequence.h"
-#include "slotweapon/StartupText.h"
+#include "slotweapon/startup/HandlerRegistration.h"
+#include "slotweapon/startup/HookSites.h"
+#include "slotweapon/runtime/Runtime.h"
+#include "slotweapon/startup/SiteRegion.h"
+#include "slotweapon/startup/StartupSequence.h"
+#include "slotweapon/startup/StartupText.h"
 #include "weaponlib/guards/HookSiteGuards.h"
 
 namespace SLOTWEAPON_NAMESPACE {
 
 Runtime* runtime = nullptr;
-#if SLOTWEAPON_IS_VORTHEN
 bool initializeStarted = false;
-std::wstring& guardBaseFolder = weaponlib::GuardBaseFolder();
-#endif
 
 namespace {
 
@@ -33,11 +32,30 @@ void CreateFolderChain(const std::wstring& folder) {
     }
 }
 
-#if SLOTWEAPON_IS_VORTHEN
 void LogComposedHook(const char* line) {
     if (runtime != nullptr) runtime->Log("%s", line);
 }
-#endif
+
+// Only the original bytes, tested against the region that holds them.
+bool SiteHoldsOriginalCode(const slotweapon::HookSite& site) {
+    MEMORY_BASIC_INFORMATION info{};
+    if (VirtualQuery(reinterpret_cast<const void*>(site.address), &info, sizeof info) == 0) return false;
+    const weaponlib::RegionInfo region{
+        static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(info.BaseAddress)),
+        static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(info.AllocationBase)),
+        info.AllocationProtect, static_cast<std::uint32_t>(info.RegionSize), info.State, info.Protect, info.Type};
+    if (!slotweapon::RegionHoldsSite(region, site.address)) return false;
+    // The region may change between the query and the read (another thread, another module's
+    // loader): ReadProcessMemory then fails where a plain read would fault inside the game.
+    std::uint8_t actual[8];
+    SIZE_T copied = 0;
+    if (!ReadProcessMemory(GetCurrentProcess(), reinterpret_cast<const void*>(site.address), actual, sizeof actual,
+                           &copied) ||
+        copied != sizeof actual) {
+        return false;
+    }
+    return slotweapon::SiteBytesMatch(actual, site.expected);
+}
 
 // Binds the start-up order to this module's runtime and the running game.
 struct StartupOps {
@@ -47,12 +65,7 @@ struct StartupOps {
     bool CheckSite(std::size_t i) { return rt.CheckHookSite(i); }
     bool InstallHook(std::size_t i) { return rt.InstallHookSite(i); }
     void ResetHook(std::size_t i) { rt.HookSlot(i).Reset(); }
-    void ReserveEffectVertices() {
-#if !SLOTWEAPON_IS_VORTHEN
-        constexpr std::size_t kEffectVertexCapacity = 24000;
-        if (rt.effectVertices.capacity() < kEffectVertexCapacity) rt.effectVertices.reserve(kEffectVertexCapacity);
-#endif
-    }
+    void ReserveEffectVertices() { rt.parts.ReserveEffectVertices(); }
     void RegisterHandlers() { rt.RegisterHandlers(); }
     void Log(const std::string& line) { rt.Log("%s", line.c_str()); }
 };
@@ -60,12 +73,8 @@ struct StartupOps {
 }  // namespace
 
 Runtime::Runtime()
-#if SLOTWEAPON_IS_VORTHEN
-    : reloadAnimation(weaponlib::kVorthenGunReloadAnimation, weaponlib::GameAnimationHost())
-#else
-    : reloadAnimation(weaponlib::kLumvexReloadAnimation, weaponlib::GameAnimationHost())
-#endif
-{
+    : sounds(kSoundSet), reloadAnimation(kReloadAnimationBuild, weaponlib::GameAnimationHost()),
+      ammo(slotweapon::FullMagazine(kProfile)) {
     muzzleOffset[0] = kProfile.defaultMuzzle.x;
     muzzleOffset[1] = kProfile.defaultMuzzle.y;
     muzzleOffset[2] = kProfile.defaultMuzzle.z;
@@ -112,27 +121,8 @@ kit::InlineHook& Runtime::HookSlot(std::size_t index) {
 
 bool Runtime::CheckHookSite(std::size_t index) {
     const slotweapon::HookSite& site = slotweapon::kHookSites[index];
-#if SLOTWEAPON_IS_VORTHEN
-    return weaponlib::VerifyHookSite(site.address, site.expected, &LogComposedHook);
-#else
-    MEMORY_BASIC_INFORMATION info{};
-    if (VirtualQuery(reinterpret_cast<const void*>(site.address), &info, sizeof info) == 0) return false;
-    const weaponlib::RegionInfo region{
-        static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(info.BaseAddress)),
-        static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(info.AllocationBase)),
-        info.AllocationProtect, static_cast<std::uint32_t>(info.RegionSize), info.State, info.Protect, info.Type};
-    if (!slotweapon::RegionHoldsSite(region, site.address)) return false;
-    // The region may change between the query and the read (another thread, another module's
-    // loader): ReadProcessMemory then fails where a plain read would fault inside the game.
-    std::uint8_t actual[8];
-    SIZE_T copied = 0;
-    if (!ReadProcessMemory(GetCurrentProcess(), reinterpret_cast<const void*>(site.address), actual, sizeof actual,
-                           &copied) ||
-        copied != sizeof actual) {
-        return false;
-    }
-    return slotweapon::SiteBytesMatch(actual, site.expected);
-#endif
+    if (kProfile.acceptsComposedHooks) return weaponlib::VerifyHookSite(site.address, site.expected, &LogComposedHook);
+    return SiteHoldsOriginalCode(site);
 }
 
 bool Runtime::InstallHookSite(std::size_t index) {
@@ -154,9 +144,8 @@ void Runtime::Initialize() {
         if (paths.moduleFolder.empty()) return;  // no log path yet, so nothing can be said
 
         moduleFolder = paths.moduleFolder;
-#if SLOTWEAPON_IS_VORTHEN
-        guardBaseFolder = moduleFolder;
-#endif
+        // The folder in which the hook-site checks look for the modules whose jumps they accept.
+        if (kProfile.acceptsComposedHooks) weaponlib::GuardBaseFolder() = moduleFolder;
         assetsFolder = paths.assetsFolder;
         logPath = paths.logPath;
         CreateFolderChain(paths.productFolder);
@@ -172,20 +161,39 @@ void Runtime::Initialize() {
     }
 }
 
+namespace {
+
+using namespace kit::events;
+
+// H1 to H10 in registration order; the last one only where the profile has a device handler.
+constexpr slotweapon::HandlerStep kHandlerSteps[] = {
+    {+[] { Process::Instance().AddBefore([] { if (runtime) runtime->Update(); }); },
+     +[] { Process::Instance().RemoveLastBefore(); }},
+    {+[] { DrawWorld::Instance().AddAfter([] { if (runtime) runtime->DrawWorldEffects(); }); },
+     +[] { DrawWorld::Instance().RemoveLastAfter(); }},
+    {+[] { DrawHud::Instance().AddAfter([] { if (runtime) runtime->DrawHudAmmo(); }); },
+     +[] { DrawHud::Instance().RemoveLastAfter(); }},
+    {+[] { PauseSounds::Instance().AddBefore([](void*) { if (runtime) runtime->Unequip(true, false); }); },
+     +[] { PauseSounds::Instance().RemoveLastBefore(); }},
+    {+[] { Restart::Instance().AddBefore([] { if (runtime) runtime->ResetForNewGame(); }); },
+     +[] { Restart::Instance().RemoveLastBefore(); }},
+    {+[] { ReInit::Instance().AddBefore([] { if (runtime) runtime->ResetForNewGame(); }); },
+     +[] { ReInit::Instance().RemoveLastBefore(); }},
+    {+[] { ShutdownForRestart::Instance().AddBefore([] { if (runtime) runtime->ShutdownForRestart(); }); },
+     +[] { ShutdownForRestart::Instance().RemoveLastBefore(); }},
+    {+[] { PedRemoval::Instance().AddBefore([](void* ped) { if (runtime) runtime->OnPedRemoved(ped); }); },
+     +[] { PedRemoval::Instance().RemoveLastBefore(); }},
+    {+[] { RenderWareShutdown::Instance().AddBefore([] { if (runtime) runtime->OnRenderWareShutdown(); }); },
+     +[] { RenderWareShutdown::Instance().RemoveLastBefore(); }},
+    {+[] { DeviceChange::Instance().AddBefore([] { if (runtime) runtime->OnDeviceChange(); }); },
+     +[] { DeviceChange::Instance().RemoveLastBefore(); }},
+};
+
+}  // namespace
+
 void Runtime::RegisterHandlers() {
-    using namespace kit::events;
-    Process::Instance().AddBefore([] { if (runtime) runtime->Update(); });                       // H1
-    DrawWorld::Instance().AddAfter([] { if (runtime) runtime->DrawWorldEffects(); });            // H2
-    DrawHud::Instance().AddAfter([] { if (runtime) runtime->DrawHudAmmo(); });                   // H3
-    PauseSounds::Instance().AddBefore([](void*) { if (runtime) runtime->Unequip(true, false); });  // H4
-    Restart::Instance().AddBefore([] { if (runtime) runtime->ResetForNewGame(); });              // H5
-    ReInit::Instance().AddBefore([] { if (runtime) runtime->ResetForNewGame(); });               // H6
-    ShutdownForRestart::Instance().AddBefore([] { if (runtime) runtime->ShutdownForRestart(); });  // H7
-    PedRemoval::Instance().AddBefore([](void* ped) { if (runtime) runtime->OnPedRemoved(ped); });  // H8
-    RenderWareShutdown::Instance().AddBefore([] { if (runtime) runtime->OnRenderWareShutdown(); });  // H9
-#if SLOTWEAPON_IS_VORTHEN
-    DeviceChange::Instance().AddBefore([] { if (runtime) runtime->OnDeviceChange(); });          // H10
-#endif
+    const std::size_t count = std::size(kHandlerSteps) - (kProfile.hasDeviceHandler ? 0 : 1);
+    slotweapon::RegisterAllOrNone(kHandlerSteps, count);
 }
 
 }  // namespace SLOTWEAPON_NAMESPACE

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "slotweapon/SlotWeaponProfile.h"
+#include "slotweapon/profile/SlotWeaponProfile.h"
 
 namespace slotweapon {
 

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "kit/Events.h"
-#include "slotweapon/Runtime.h"
+#include "slotweapon/runtime/Runtime.h"
 
 namespace SLOTWEAPON_NAMESPACE {
 
@@ -13,16 +13,16 @@ struct Plugin {
         try {
             runtime = new (std::nothrow) Runtime();
             if (runtime == nullptr) return;
-#if SLOTWEAPON_IS_VORTHEN
-            // Started from the game's first frame, once: a failed start is never retried.
-            kit::events::Process::Instance().AddBefore([] {
-                if (initializeStarted || runtime == nullptr) return;
-                initializeStarted = true;
+            if (kProfile.startsOnFirstFrame) {
+                // Started from the game's first frame, once: a failed start is never retried.
+                kit::events::Process::Instance().AddBefore([] {
+                    if (initializeStarted || runtime == nullptr) return;
+                    initializeStarted = true;
+                    runtime->Initialize();
+                });
+            } else {
                 runtime->Initialize();
-            });
-#else
-            runtime->Initialize();
-#endif
+            }
         } catch (...) {
         }
     }

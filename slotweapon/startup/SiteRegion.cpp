@@ -1,4 +1,4 @@
-#include "slotweapon/SiteRegion.h"
+#include "slotweapon/startup/SiteRegion.h"
 
 #include <cstring>
 

@@ -10,9 +10,9 @@
 #include <cstddef>
 #include <string>
 
-#include "slotweapon/HookSites.h"
-#include "slotweapon/SlotWeaponProfile.h"
-#include "slotweapon/StartupText.h"
+#include "slotweapon/startup/HookSites.h"
+#include "slotweapon/profile/SlotWeaponProfile.h"
+#include "slotweapon/startup/StartupText.h"
 
 namespace slotweapon {
 

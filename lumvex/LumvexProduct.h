@@ -1,0 +1,14 @@
+#pragma once
+
+// Binds the slot-weapon framework to Lumvex: its namespace, its profile and its own parts.
+
+#define SLOTWEAPON_NAMESPACE lumvex
+
+#include "weaponlib/reload/ReloadAnimationBuild.h"
+#include "lumvex/LumvexParts.h"
+#include "lumvex/LumvexProfile.h"
+
+namespace lumvex {
+inline constexpr const weaponlib::ReloadAnimationBuild& kReloadAnimationBuild = weaponlib::kLumvexReloadAnimation;
+using ProductParts = LumvexParts;
+}  // namespace lumvex

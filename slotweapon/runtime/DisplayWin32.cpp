@@ -1,0 +1,163 @@
+// What the player sees of the weapon: its model lent to the game's draw of CJ's hand, its icon's
+// raster lent to the stock HUD icon, and its ammunition line on the HUD.
+
+#include <cstring>
+
+#include "game/Font.h"
+#include "game/GameState.h"
+#include "game/ModelInfo.h"
+#include "slotweapon/presentation/HudAmmo.h"
+#include "slotweapon/runtime/Runtime.h"
+#include "slotweapon/runtime/RuntimeText.h"
+
+namespace SLOTWEAPON_NAMESPACE {
+
+namespace {
+
+game::RpClump*& WeaponModelWord(game::CPed* ped) {
+    return *reinterpret_cast<game::RpClump**>(reinterpret_cast<std::uint8_t*>(ped) + game::ped::kWeaponModel);
+}
+
+std::uint32_t& WeaponModelAuxWord(game::CPed* ped) {
+    return *reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(ped) + game::ped::kWeaponModelAux);
+}
+
+// The stock HUD icon texture of the carrier model: the model's name key extended by "ICON", looked
+// up in the model's own texture dictionary. Null wherever the game's tables do not lead to one.
+game::RwTexture* FindStockIconTexture(std::uint32_t model) {
+    const auto** table = game::ReadGame<const std::uint8_t**>(game::kModelTableAddressInCode);
+    const std::uint32_t count = game::ReadGame<std::uint32_t>(game::kModelTableCountInCode);
+    if (table == nullptr || count <= model) return nullptr;
+    const std::uint8_t* info = table[model];
+    if (info == nullptr) return nullptr;
+    const std::uint32_t key = *reinterpret_cast<const std::uint32_t*>(info + game::model_info::kNameKey);
+    const std::int16_t txdIndex = *reinterpret_cast<const std::int16_t*>(info + game::model_info::kTextureDictionary);
+    const auto* pool = game::ReadGame<const game::TxdPool*>(game::kTxdPoolPointer);
+    if (pool == nullptr || txdIndex < 0 || txdIndex >= pool->size || pool->byteMap[txdIndex] < 0) return nullptr;
+    auto* dictionary = *reinterpret_cast<game::RwTexDictionary* const*>(
+        pool->objects + static_cast<std::uint32_t>(txdIndex) * game::kTxdEntrySize);
+    if (dictionary == nullptr) return nullptr;
+    return game::FindTextureByKey(dictionary, game::AppendStringToKey(key, "ICON"));
+}
+
+}  // namespace
+
+bool Runtime::WeaponDrawApplies(game::CPed* ped, bool needCarrierType) const {
+    const std::uint8_t current = *(reinterpret_cast<const std::uint8_t*>(ped) + game::ped::kActiveWeaponSlot);
+    if (current != kProfile.carrierSlot) return false;
+    return !needCarrierType || CarrierSlotOf(ped)->type == kProfile.carrierWeaponType;
+}
+
+// The game's draw of the player's weapon in the hand, with our model lent for the call.
+std::uint32_t DrawPlayerWeapon(Runtime& rt, std::uint32_t (*callGame)()) {
+    game::CPed* ped = rt.carrier;
+    if (!rt.active || rt.modelClump == nullptr || !rt.IsCarrierValid() || rt.IsPlayBlockedFor(ped) ||
+        !rt.WeaponDrawApplies(ped, kProfile.playerDrawNeedsCarrierType) || WeaponModelWord(ped) == nullptr) {
+        return callGame();
+    }
+    rt.parts.BeforeWeaponDraw(rt, ped);
+    game::RpClump* const savedModel = WeaponModelWord(ped);
+    const std::uint32_t savedAux = WeaponModelAuxWord(ped);
+    WeaponModelWord(ped) = rt.SelectDisplayModel();
+    if (kProfile.swapsWeaponModelAux) WeaponModelAuxWord(ped) = 0;
+    const std::uint32_t result = callGame();
+    WeaponModelWord(ped) = savedModel;
+    if (kProfile.swapsWeaponModelAux) WeaponModelAuxWord(ped) = savedAux;
+    rt.parts.AfterWeaponDraw(rt);
+    return result;
+}
+
+// The game's draw of a ped: the same lending, scoped to the carrier's own draw.
+std::uint32_t DrawPed(Runtime& rt, game::CPed* ped, std::uint32_t (*callGame)(game::CPed*)) {
+    if (ped == nullptr || ped != rt.carrier || !rt.active || rt.modelClump == nullptr || !rt.IsCarrierValid() ||
+        rt.IsPlayBlockedFor(ped) || !rt.WeaponDrawApplies(ped, true) || WeaponModelWord(ped) == nullptr) {
+        return callGame(ped);
+    }
+    rt.parts.BeforeWeaponDraw(rt, ped);
+    game::RpClump* const savedModel = WeaponModelWord(ped);
+    const std::uint32_t savedAux = WeaponModelAuxWord(ped);
+    WeaponModelWord(ped) = rt.SelectDisplayModel();
+    if (kProfile.swapsWeaponModelAux) WeaponModelAuxWord(ped) = 0;
+    const std::uint32_t result = callGame(ped);
+    WeaponModelWord(ped) = savedModel;
+    if (kProfile.swapsWeaponModelAux) WeaponModelAuxWord(ped) = savedAux;
+    rt.parts.OnPedRenderDrawn(rt);
+    rt.parts.AfterWeaponDraw(rt);
+    if (!rt.pedRenderSeen) {
+        rt.pedRenderSeen = 1;
+        rt.Log("%s", slotweapon::kScopedRenderLine);
+    }
+    return result;
+}
+
+game::RpAtomic* GAME_CDECL RenderCustomModelAtomic(game::RpAtomic* atomic) {
+    game::RpAtomic* result = game::AtomicDefaultRenderCallBack(atomic);
+    Runtime* rt = runtime;
+    if (result != nullptr && rt != nullptr && !rt->modelDrawn) {
+        rt->modelDrawn = 1;
+        const std::int32_t triangles = atomic->geometry != nullptr ? atomic->geometry->numTriangles : 0;
+        try {
+            rt->Log("%s", slotweapon::ModelRenderedLine(kProfile, triangles).c_str());
+        } catch (...) {
+        }
+    }
+    return result;
+}
+
+std::uint32_t Runtime::DrawHudIcon(game::CPed* ped, std::int32_t x, std::int32_t y, std::uint32_t alpha) {
+    const auto callGame = [&] { return weaponIconHook.CallCdecl<std::uint32_t>(ped, x, y, alpha); };
+    if (!active || ped != carrier || !IsCarrierValid() || iconTexture == nullptr || !WeaponDrawApplies(ped, true)) {
+        return callGame();
+    }
+    game::RwTexture* stock = FindStockIconTexture(kProfile.carrierModel);
+    game::RwRaster* ours = game::RwTextureGetRaster(iconTexture);
+    if (stock != nullptr && ours != nullptr) {
+        game::RwRaster* const stockRaster = game::RwTextureGetRaster(stock);
+        game::RwTextureSetRaster(stock, ours);
+        const std::uint32_t result = callGame();
+        if (!iconDrawLogged) {
+            iconDrawLogged = 1;
+            Log("%s", slotweapon::IconDrawnLine(kProfile, x, y).c_str());
+        }
+        // Always given back, also when our raster is the stock one.
+        game::RwTextureSetRaster(stock, stockRaster);
+        return result;
+    }
+    if (!iconFailureLogged) {
+        iconFailureLogged = 1;
+        Log("%s", slotweapon::kIconLookupUnavailableLine);
+    }
+    return callGame();
+}
+
+void Runtime::DrawHudAmmo() {
+    if (!ready || hubMenuOpen || !active || !IsCarrierValid()) return;
+    if (game::ReadGame<std::uint8_t>(game::kFrontEndMenuActive) != 0) return;
+    slotweapon::HudLayout layout;
+    if (!slotweapon::ComputeHudLayout(game::ReadGame<std::int32_t>(game::kScreenWidth),
+                                      game::ReadGame<std::int32_t>(game::kScreenHeight), layout)) {
+        return;
+    }
+    namespace font = game::font;
+    font::SetAlphaFade(255.0f);
+    font::SetSlant(0.0f);
+    font::SetFontStyle(1);
+    font::SetProportional(true);
+    font::SetBackground(false, false);
+    font::SetJustify(false);
+    font::SetDropShadowPosition(1);
+    font::SetDropColor(game::PackRgba(0, 0, 0, 240));
+    font::SetEdge(1);
+    font::SetOrientation(font::kAlignRight);
+    font::SetRightJustifyWrap(0.0f);
+    font::SetScale(layout.ammoScaleX, layout.ammoScaleY);
+    const slotweapon::Colour c = kProfile.hudColour;
+    font::SetColor(game::PackRgba(c.r, c.g, c.b, c.a));
+    const std::string line = slotweapon::HudAmmoLine(kProfile, ammo);
+    font::PrintString(layout.x, layout.ammoY, line.c_str());
+    font::SetScale(layout.keysScaleX, layout.keysScaleY);
+    font::PrintString(layout.x, layout.keysY, slotweapon::HudKeyLine(kProfile, ammo));
+    font::SetEdge(0);
+}
+
+}  // namespace SLOTWEAPON_NAMESPACE
