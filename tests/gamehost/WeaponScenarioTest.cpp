@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -130,6 +131,12 @@ public:
         PedSlot(player, w.slot) = game::WeaponSlot{w.previousType, 0, w.previousClip, w.previousTotal, 0, {0, 0}};
         CurrentSlot(player) = 0;
         RunFrame();
+    }
+
+    // A failed scenario shows the module's log, which tells what the module saw.
+    void TearDown() override {
+        if (!HasFailure() || !game_ || w_ == nullptr) return;
+        for (const std::string& line : Log()) std::printf("  log: %s\n", line.c_str());
     }
 
     game::CPed* Player() const { return PlayerPed(); }
