@@ -15,6 +15,7 @@
 #include "tests/gamehost/fakes/FakeStreaming.h"
 #include "tests/gamehost/fakes/FakeText.h"
 #include "tests/gamehost/fakes/FakeWeapons.h"
+#include "tests/gamehost/fakes/ModelTable.h"
 #include "tests/gamehost/image/FakeRoutine.h"
 #include "tests/gamehost/image/GameData.h"
 #include "tests/gamehost/image/HookedGameFunctions.h"
@@ -204,6 +205,17 @@ void TypedWordEquips(WeaponScenario& t, const Weapon& w) {
     EXPECT_NE(Sightings().handModelsAtWeaponRender.back(), StockHandModel(w.carrier));
     EXPECT_NE(Sightings().handModelsAtWeaponRender.back(), nullptr);
     EXPECT_EQ(PedField<void*>(t.Player(), game::ped::kWeaponModel), StockHandModel(w.carrier));
+    ASSERT_FALSE(Sightings().handModelsAtPedRender.empty());
+    EXPECT_EQ(Sightings().handModelsAtPedRender.back(), Sightings().handModelsAtWeaponRender.back());
+
+    // The HUD icon: the stock texture shows our raster during the game's call and gets its own back.
+    using GetState = int(__cdecl*)(WeaponStateRecord*);
+    WeaponStateRecord state{{40, 1}};
+    ASSERT_EQ(t.Export<GetState>("OmbrixWeapon_GetStateV1")(&state), 1);
+    ASSERT_NE(state.words[7], 0u);
+    ASSERT_FALSE(Sightings().iconRastersAtHud.empty());
+    EXPECT_EQ(Sightings().iconRastersAtHud.back(), reinterpret_cast<void*>(state.words[7]));
+    EXPECT_NE(game::RwTextureGetRaster(StockIcon(w.model)), reinterpret_cast<game::RwRaster*>(state.words[7]));
     const std::vector<PrintedText> printed = PrintedTexts();
     ASSERT_GE(printed.size(), 2u);
     EXPECT_EQ(printed[printed.size() - 2].text, w.hudLine);
