@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 namespace weaponlib {
@@ -27,6 +28,7 @@ struct LxvVertex {
 
 inline constexpr std::size_t kLxvVertexFloats = 6;
 inline constexpr std::size_t kLxvVertexBytes = kLxvVertexFloats * sizeof(float);
+static_assert(sizeof(LxvVertex) == kLxvVertexBytes, "six packed floats, as in the file");
 
 class LxvVertexStore {
 public:
@@ -89,31 +91,29 @@ private:
 
 // Rearranges frameCount frames of vertexCount file records (px, py, pz, nx, ny, nz each) that start at
 // byte offset `from` of bytes into the store's layout at offset 0, one frame at a time through a
-// buffer of one frame, and cuts the buffer to the frames. accept judges every record before its
-// frame is written; false (bytes then unusable) as soon as it refuses one.
+// copy of that frame alone, and cuts the buffer to the frames. accept judges every record; false
+// (bytes then unusable) as soon as it refuses one.
 template <class Accept>
 bool ArrangeLxvFrames(std::vector<std::uint8_t>& bytes, std::size_t from, std::uint32_t frameCount,
                       std::uint32_t vertexCount, Accept&& accept) {
     const std::size_t frameBytes = static_cast<std::size_t>(vertexCount) * kLxvVertexBytes;
-    if (bytes.size() < from || (bytes.size() - from) / frameBytes < frameCount) return false;
-    std::vector<LxvVertex> frame(vertexCount);
-    std::vector<float> columns(static_cast<std::size_t>(vertexCount) * kLxvVertexFloats);
+    const std::size_t columnBytes = static_cast<std::size_t>(vertexCount) * sizeof(float);
+    if (frameBytes == 0 || bytes.size() < from || (bytes.size() - from) / frameBytes < frameCount) return false;
+    const auto frame = std::make_unique_for_overwrite<std::uint8_t[]>(frameBytes);
     for (std::uint32_t f = 0; f < frameCount; ++f) {
         // The frame is taken out whole before its place is written: the place of frame f ends
         // `from` bytes before frame f + 1 starts, so no record is overwritten before it is read.
-        static_assert(sizeof(LxvVertex) == kLxvVertexBytes, "six packed floats");
-        std::memcpy(frame.data(), bytes.data() + from + f * frameBytes, frameBytes);
+        std::memcpy(frame.get(), bytes.data() + from + f * frameBytes, frameBytes);
+        std::uint8_t* columns = bytes.data() + f * frameBytes;
         for (std::size_t v = 0; v < vertexCount; ++v) {
-            const LxvVertex& record = frame[v];
+            LxvVertex record;
+            std::memcpy(&record, frame.get() + v * kLxvVertexBytes, kLxvVertexBytes);
             if (!accept(record)) return false;
-            columns[v] = record.px;
-            columns[vertexCount + v] = record.py;
-            columns[2 * static_cast<std::size_t>(vertexCount) + v] = record.pz;
-            columns[3 * static_cast<std::size_t>(vertexCount) + v] = record.nx;
-            columns[4 * static_cast<std::size_t>(vertexCount) + v] = record.ny;
-            columns[5 * static_cast<std::size_t>(vertexCount) + v] = record.nz;
+            const float fields[kLxvVertexFloats] = {record.px, record.py, record.pz, record.nx, record.ny, record.nz};
+            for (std::size_t c = 0; c < kLxvVertexFloats; ++c) {
+                std::memcpy(columns + c * columnBytes + v * sizeof(float), &fields[c], sizeof(float));
+            }
         }
-        std::memcpy(bytes.data() + f * frameBytes, columns.data(), frameBytes);
     }
     // Shrinking keeps the allocation: no copy is made.
     bytes.resize(frameBytes * frameCount);
