@@ -41,18 +41,6 @@ void SampleLxvAtTheLimit(benchmark::State& state) {
 }
 BENCHMARK(SampleLxvAtTheLimit)->Unit(benchmark::kMicrosecond);
 
-// A carry skeleton in bind pose: every bone one unit along its parent's x.
-std::vector<weaponlib::PoseMatrix> BindPose(const std::vector<weaponlib::CarryPoseBone>& bones) {
-    std::vector<weaponlib::PoseMatrix> matrices(bones.size());
-    for (std::size_t i = 0; i < bones.size(); ++i) {
-        const weaponlib::PoseMatrix local =
-            weaponlib::PoseMatrixFromQuaternion(i == 0 ? weaponlib::Vector3{} : weaponlib::Vector3{1.0f, 0.0f, 0.0f},
-                                                weaponlib::Quaternion{});
-        matrices[i] = bones[i].parentIndex < 0 ? local : weaponlib::ComposePoseMatrix(matrices[bones[i].parentIndex], local);
-    }
-    return matrices;
-}
-
 // Everything sampled in one game frame while the largest clips play: 32 rigid parts, 20,000 vertices,
 // the carry pose's four clips for every bone and its three solvers.
 void OneFrameOfEverySampler(benchmark::State& state) {
@@ -64,7 +52,7 @@ void OneFrameOfEverySampler(benchmark::State& state) {
     const std::vector<std::uint8_t> lxhBytes = fixtures::LargestLxhFile();
     weaponlib::CarryPose pose;
     pose.ParseLxh(lxhBytes.data(), lxhBytes.size());
-    const std::vector<weaponlib::PoseMatrix> animated = BindPose(pose.bones);
+    const std::vector<weaponlib::PoseMatrix> animated = fixtures::CarryBindPose(pose.bones);
     std::vector<weaponlib::PoseMatrix> result(animated.size());
     weaponlib::Quaternion targets[weaponlib::kCarryBoneCount];
 

@@ -3,10 +3,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "tests/fixtures/LargestAssetFiles.h"
@@ -20,18 +22,20 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The best of a few copies of the whole file, so that the reader is held to a warm memcpy.
+// The median of 21 copies of the whole file into a buffer already in use: the reader is held to a
+// warm memcpy.
 double SecondsPerCopy(const std::vector<std::uint8_t>& bytes) {
     std::vector<std::uint8_t> copy(bytes.size());
-    double best = 1e9;
-    for (int i = 0; i < 15; ++i) {
+    std::vector<double> seconds;
+    for (int i = 0; i < 21; ++i) {
         const auto start = Clock::now();
         std::memcpy(copy.data(), bytes.data(), bytes.size());
         benchmark::DoNotOptimize(copy.data());
         benchmark::ClobberMemory();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+        seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
     }
-    return best;
+    std::nth_element(seconds.begin(), seconds.begin() + 10, seconds.end());
+    return seconds[10];
 }
 
 void MeasureReader(benchmark::State& state, const std::vector<std::uint8_t>& bytes,
@@ -63,6 +67,29 @@ void ReadLxv(benchmark::State& state) {
     MeasureReader(state, bytes, [&](const auto& b) { return weaponlib::ParseLxv(track, b.data(), b.size()); });
 }
 BENCHMARK(ReadLxv)->Unit(benchmark::kMillisecond);
+
+// As a load reads it: the clip arranged in the buffer the file was read into. Each pass reads a
+// fresh copy of the file, made before the clock starts.
+void ReadLxvInPlace(benchmark::State& state) {
+    const std::vector<std::uint8_t> bytes = fixtures::LargestLxvFile();
+    const double copySeconds = SecondsPerCopy(bytes);
+    weaponlib::LxvTrack track;
+    double readSeconds = 0.0;
+    std::int64_t reads = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        track = weaponlib::LxvTrack{};
+        std::vector<std::uint8_t> file = bytes;
+        state.ResumeTiming();
+        const auto start = Clock::now();
+        if (!weaponlib::ParseLxv(track, std::move(file))) state.SkipWithError("the largest valid file was refused");
+        readSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+        ++reads;
+    }
+    state.SetBytesProcessed(reads * static_cast<std::int64_t>(bytes.size()));
+    if (reads > 0 && readSeconds > 0.0) state.counters["of_memcpy"] = copySeconds / (readSeconds / reads);
+}
+BENCHMARK(ReadLxvInPlace)->Unit(benchmark::kMillisecond);
 
 void ReadLxh(benchmark::State& state) {
     const std::vector<std::uint8_t> bytes = fixtures::LargestLxhFile();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "tests/fixtures/LxhWriter.h"
 #include "tests/fuzz/FuzzPromise.h"
 #include "weaponlib/carry/CarryPose.h"
 #include "weaponlib/carry/CarrySolvers.h"
@@ -27,17 +28,6 @@ bool IsFinite(const weaponlib::Vector3& v) {
 
 bool IsFinite(const weaponlib::PoseMatrix& m) {
     return IsFinite(m.right) && IsFinite(m.up) && IsFinite(m.at) && IsFinite(m.position);
-}
-
-// The skeleton in its bind pose: every bone one unit along its parent's x.
-std::vector<weaponlib::PoseMatrix> BindPose(const std::vector<weaponlib::CarryPoseBone>& bones) {
-    std::vector<weaponlib::PoseMatrix> matrices(bones.size());
-    for (std::size_t i = 0; i < bones.size(); ++i) {
-        const weaponlib::Vector3 offset = i == 0 ? weaponlib::Vector3{} : weaponlib::Vector3{1.0f, 0.0f, 0.0f};
-        const weaponlib::PoseMatrix local = weaponlib::PoseMatrixFromQuaternion(offset, weaponlib::Quaternion{});
-        matrices[i] = bones[i].parentIndex < 0 ? local : weaponlib::ComposePoseMatrix(matrices[bones[i].parentIndex], local);
-    }
-    return matrices;
 }
 
 }  // namespace
@@ -73,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_PROMISE(fuzzing::IsUnit(targets[bone]));
         }
     }
-    const std::vector<weaponlib::PoseMatrix> animated = BindPose(pose.bones);
+    const std::vector<weaponlib::PoseMatrix> animated = fixtures::CarryBindPose(pose.bones);
     std::vector<weaponlib::PoseMatrix> result(animated.size());
     if (weaponlib::ApplyCarryLocalRotations(animated.data(), result.data(), pose.bones.data(), pose.bones.size(),
                                             targets, 0.7f, targets[3])) {

@@ -1,10 +1,10 @@
 #include "weaponlib/carry/CarryPoseFormat.h"
 
-#include <cmath>
 #include <emmintrin.h>
 #include <xmmintrin.h>
 
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <utility>
 

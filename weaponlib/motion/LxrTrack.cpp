@@ -3,8 +3,8 @@
 #include <emmintrin.h>
 
 #include <algorithm>
-#include <cmath>
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 #include "weaponlib/files/AssetName.h"
@@ -24,10 +24,10 @@ constexpr double kMaxSquaredLength = 1.01;
 
 // Reads the file's keys into `keys`, judging each, and stores every rotation divided by its
 // length; false at the first broken key. Two keys at a time: their rotations widened to double
-// precision in two lanes, one packed square root and one packed division for both, every lane
-// rounded as (float)(c / sqrt(x*x + y*y + z*z + w*w)) would be but for the division, which is taken
-// once per key. A component that is not finite, or so large that its square overflows, makes the
-// squared length infinite or NaN, so the length test refuses every such rotation on its own.
+// precision in two lanes, one packed square root and one packed division give both inverse
+// lengths, by which the components are multiplied. A component that is not finite, or so large that
+// its square overflows, makes the squared length infinite or NaN, so the length test refuses every
+// such rotation on its own.
 bool ReadKeys(const std::uint8_t* file, std::vector<LxrKey>& keys) {
     const __m128 translationLimit = _mm_set1_ps(kLxrMaxTranslation);
     const __m128 signless = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));

@@ -183,15 +183,15 @@ __attribute__((target("avx"))) void StoreInterleaved(const __m128& px, const __m
     _mm_storeu_ps(o + 20, _mm_movehl_ps(hi2, hi1));
 }
 
-__attribute__((target("avx"))) std::size_t BlendVertexQuads(const FramePair& frames, std::size_t count, double weight,
-                                                             LxvVertex* out) {
+__attribute__((target("avx"))) std::size_t BlendVertexQuads(const FramePair& frames, std::size_t from,
+                                                             std::size_t count, double weight, LxvVertex* out) {
     const __m256d f = _mm256_set1_pd(weight);
     const __m256d g = _mm256_set1_pd(1.0 - weight);
     const __m256d cancelled = _mm256_set1_pd(kMinNormalSquared);
     const std::size_t column = frames.columnBytes;
-    const std::uint8_t* a = frames.first;
-    const std::uint8_t* b = frames.second;
-    std::size_t v = 0;
+    const std::uint8_t* a = frames.first + from * 4;
+    const std::uint8_t* b = frames.second + from * 4;
+    std::size_t v = from;
     for (; v + 4 <= count; v += 4, a += 16, b += 16) {
         const __m256d nx = BlendColumn4(a + 3 * column, b + 3 * column, f, g);
         const __m256d ny = BlendColumn4(a + 4 * column, b + 4 * column, f, g);
@@ -211,6 +211,62 @@ __attribute__((target("avx"))) std::size_t BlendVertexQuads(const FramePair& fra
     }
     return v;
 }
+
+// Eight lanes where the processor has AVX-512, as BlendVertexQuads in twice the width. AVX-512
+// carries fused multiply-adds, which the compiler may form from a plain product and sum; the
+// explicitly rounded forms keep every product and sum rounded on its own.
+// GCC 12's AVX-512 header trips its own uninitialised-value warning inside these intrinsics.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+constexpr int kRoundEach = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
+
+__attribute__((target("avx512f"))) __m512d Multiply8(const __m512d& a, const __m512d& b) {
+    return _mm512_mul_round_pd(a, b, kRoundEach);
+}
+
+__attribute__((target("avx512f"))) __m512d BlendColumn8(const std::uint8_t* a, const std::uint8_t* b,
+                                                         const __m512d& f, const __m512d& g) {
+    const __m512d x = _mm512_cvtps_pd(_mm256_loadu_ps(reinterpret_cast<const float*>(a)));
+    const __m512d y = _mm512_cvtps_pd(_mm256_loadu_ps(reinterpret_cast<const float*>(b)));
+    return _mm512_add_round_pd(Multiply8(x, g), Multiply8(y, f), kRoundEach);
+}
+
+__attribute__((target("avx512f"))) std::size_t BlendVertexOctets(const FramePair& frames, std::size_t count,
+                                                                  double weight, LxvVertex* out) {
+    const __m512d f = _mm512_set1_pd(weight);
+    const __m512d g = _mm512_set1_pd(1.0 - weight);
+    const __m512d cancelled = _mm512_set1_pd(kMinNormalSquared);
+    const std::size_t column = frames.columnBytes;
+    const std::uint8_t* a = frames.first;
+    const std::uint8_t* b = frames.second;
+    std::size_t v = 0;
+    for (; v + 8 <= count; v += 8, a += 32, b += 32) {
+        const __m512d nx = BlendColumn8(a + 3 * column, b + 3 * column, f, g);
+        const __m512d ny = BlendColumn8(a + 4 * column, b + 4 * column, f, g);
+        const __m512d nz = BlendColumn8(a + 5 * column, b + 5 * column, f, g);
+        const __m512d squared = _mm512_add_round_pd(
+            _mm512_add_round_pd(Multiply8(nx, nx), Multiply8(ny, ny), kRoundEach), Multiply8(nz, nz), kRoundEach);
+        if (_mm512_cmp_pd_mask(squared, cancelled, _CMP_LT_OQ) != 0) {
+            for (std::size_t k = 0; k < 8; ++k) BlendVertexAt(frames, v + k, weight, out[v + k]);
+            continue;
+        }
+        const __m512d length = _mm512_sqrt_pd(squared);
+        const __m256 px = _mm512_cvtpd_ps(BlendColumn8(a, b, f, g));
+        const __m256 py = _mm512_cvtpd_ps(BlendColumn8(a + column, b + column, f, g));
+        const __m256 pz = _mm512_cvtpd_ps(BlendColumn8(a + 2 * column, b + 2 * column, f, g));
+        const __m256 ux = _mm512_cvtpd_ps(_mm512_div_round_pd(nx, length, kRoundEach));
+        const __m256 uy = _mm512_cvtpd_ps(_mm512_div_round_pd(ny, length, kRoundEach));
+        const __m256 uz = _mm512_cvtpd_ps(_mm512_div_round_pd(nz, length, kRoundEach));
+        StoreInterleaved(_mm256_castps256_ps128(px), _mm256_castps256_ps128(py), _mm256_castps256_ps128(pz),
+                         _mm256_castps256_ps128(ux), _mm256_castps256_ps128(uy), _mm256_castps256_ps128(uz),
+                         &out[v].px);
+        StoreInterleaved(_mm256_extractf128_ps(px, 1), _mm256_extractf128_ps(py, 1), _mm256_extractf128_ps(pz, 1),
+                         _mm256_extractf128_ps(ux, 1), _mm256_extractf128_ps(uy, 1), _mm256_extractf128_ps(uz, 1),
+                         &out[v + 4].px);
+    }
+    return v;
+}
+#pragma GCC diagnostic pop
 
 }  // namespace
 
@@ -253,9 +309,14 @@ bool SampleLxvWithLanes(const LxvTrack& track, std::uint32_t timeMs, LxvVertex* 
     frames.first = track.vertices.Component(i0, 0);
     frames.second = track.vertices.Component(i1, 0);
     frames.columnBytes = static_cast<std::size_t>(track.vertexCount) * sizeof(float);
-    // Asked once: whether the processor and the system run AVX.
+    // Asked once: whether the processor and the system run AVX and AVX-512.
     static const bool hasAvx = __builtin_cpu_supports("avx");
-    const std::size_t done = hasAvx && lanes == LxvLanes::Widest ? BlendVertexQuads(frames, count, f, out) : 0;
+    static const bool hasAvx512 = __builtin_cpu_supports("avx512f");
+    std::size_t done = 0;
+    if (lanes == LxvLanes::Widest) {
+        if (hasAvx512) done = BlendVertexOctets(frames, count, f, out);
+        if (hasAvx) done = BlendVertexQuads(frames, done, count, f, out);
+    }
     BlendVertexPairs(frames, done, count, f, out);
     if (count % 2 != 0) BlendVertexAt(frames, count - 1, f, out[count - 1]);
     return true;

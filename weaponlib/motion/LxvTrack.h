@@ -43,8 +43,8 @@ bool ParseLxv(LxvTrack& track, std::vector<std::uint8_t>&& file);
 // vertexCount.
 bool SampleLxv(const LxvTrack& track, std::uint32_t timeMs, LxvVertex* out, std::size_t count);
 
-// Which packed loop blends the vertices: SampleLxv takes the widest that the processor runs (AVX's
-// four lanes, else SSE2's two); every choice gives the same floats.
+// Which packed loop blends the vertices: SampleLxv takes the widest that the processor runs
+// (AVX-512's eight lanes, AVX's four, else SSE2's two); every choice gives the same floats.
 enum class LxvLanes { Widest, Two };
 bool SampleLxvWithLanes(const LxvTrack& track, std::uint32_t timeMs, LxvVertex* out, std::size_t count,
                         LxvLanes lanes);
