@@ -39,7 +39,7 @@ WaveRefusal JudgeWaveFile(std::span<const std::uint8_t> file, const WaveFileRule
     if (!HasId(bytes + 8, "WAVE")) return WaveRefusal::NotWave;
 
     const std::uint8_t* formatChunk = nullptr;
-    std::size_t data = 0;
+    std::size_t data = 0;  // where the samples start; 0 while none was found (no body starts before 20)
     std::size_t dataBytes = 0;
     // offset never passes size, so the bytes left are never negative.
     std::size_t offset = kFirstChunk;
