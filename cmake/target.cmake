@@ -48,6 +48,12 @@ add_asi_module(VorthenGun vorthen/VorthenProduct.h vorthen slotweapon)
 add_asi_module(Lumvex lumvex/LumvexProduct.h lumvex slotweapon)
 add_custom_target(modules DEPENDS VorthenGun Lumvex)
 
+# The weapon engine's 32-bit glue. The hub's module that carries it comes later; until then test
+# programs link it as a library.
+file(GLOB_RECURSE ENGINE_WIN32 CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/ombrix/engine/*Win32.cpp")
+add_library(ombrix_engine_win32 STATIC ${ENGINE_WIN32})
+target_link_libraries(ombrix_engine_win32 PUBLIC core)
+
 # GoogleTest for the 32-bit test programs, built from Debian's source.
 set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
@@ -74,6 +80,9 @@ foreach(src IN LISTS WIN32_TEST_SOURCES)
   get_filename_component(name "${src}" NAME_WE)
   add_executable(${name} "${src}")
   target_link_libraries(${name} PRIVATE fixtures core win32_test_main)
+  if(name MATCHES "^WeaponEngine")
+    target_link_libraries(${name} PRIVATE ombrix_engine_win32)
+  endif()
   target_link_options(${name} PRIVATE -Wl,--image-base,0x10000000)
   add_test(NAME ${name} COMMAND "${WINE32_RUN}" "$<TARGET_FILE:${name}>")
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "WINEPRELOADRESERVE=400000-1000000;WINEDLLOVERRIDES=${WINE_TEST_DLL_OVERRIDES}"

@@ -121,3 +121,17 @@ inline float GetStatValue(std::uint16_t stat) {
 }
 
 }  // namespace game
+
+namespace game {
+
+namespace ped {
+inline constexpr std::uint32_t kVehicle = 0x58C;  // CVehicle* the ped is in or entering, or null
+inline constexpr std::uint32_t kRightHandBone = 25;
+}  // namespace ped
+
+// A bone's position in the world, updating the skin's matrices first when asked.
+inline void GetBonePosition(CPed* ped, RwV3d* out, std::uint32_t bone, bool updateSkin) {
+    At<void(GAME_THISCALL*)(CPed*, RwV3d*, std::uint32_t, bool)>(0x5E01C0)(ped, out, bone, updateSkin);
+}
+
+}  // namespace game
