@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,11 +17,13 @@
 #include "tests/gamehost/scenario/GameFolder.h"
 #include "tests/gamehost/scenario/SystemInput.h"
 #include "tests/gamehost/scenario/WeaponAssets.h"
+#include "tests/fixtures/LxrWriter.h"
 
 // Lumvex's shot end to end in the stand-in game: the fire routine's call becomes a projectile from
 // CJ's hand, each frame tests the world along its way under the fakes of the game's line test,
 // splash damage, coronas, point lights and RenderWare's immediate mode, and the ring effect's
-// render states come back as they were, also when the transform fails.
+// render states come back as they were, also when the transform fails. A reload clip of another
+// length than the reload still loads, and the log says why CJ's reload presentation stays off.
 
 using namespace gamehost;
 
@@ -173,15 +176,30 @@ std::vector<std::uint32_t> CoronaIds() {
 
 const std::vector<std::string> kSavedOrder{"1", "8", "6", "12", "10", "11", "20", "14", "9", "2"};
 
+bool WriteWholeFile(const std::wstring& path, const std::vector<std::uint8_t>& bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                    written == bytes.size();
+    CloseHandle(file);
+    return ok;
+}
+
 class LumvexShots : public testing::Test {
 protected:
-    // The game with Lumvex and its assets loaded, the weapon equipped by its typed word.
-    void SetUp() override {
+    // The game with Lumvex and its assets loaded (the reload clip of the given length), the weapon
+    // equipped by its typed word.
+    void Start(std::uint32_t reloadClipMs = kReloadClipMs) {
         ASSERT_TRUE(StartStandInGame());
         // A folder of its own per scenario: the scenarios may run side by side.
         const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
         game_ = std::make_unique<GameFolder>(L"lumvex-shots-" + std::wstring(name.begin(), name.end()));
         ASSERT_TRUE(WriteWeaponAssets(game_->Path(), WeaponModule::Lumvex));
+        if (reloadClipMs != kReloadClipMs) {
+            ASSERT_TRUE(WriteWholeFile(game_->Path() + L"\\Lumvex\\assets\\lumvex_reload.lxr",
+                                       fixtures::WriteLxr(fixtures::MakeLxrClip(31, 2, reloadClipMs))));
+        }
         HMODULE lumvex = game_->Load(L"Lumvex.asi");
         ASSERT_NE(lumvex, nullptr);
         ASSERT_TRUE(TakeOverSystemInput(lumvex));
@@ -194,9 +212,11 @@ protected:
         ClearCalls();
     }
 
+    std::vector<std::string> Log() const { return game_->LogLines(L"Lumvex\\Lumvex.log"); }
+
     void TearDown() override {
         if (!HasFailure() || !game_) return;
-        for (const std::string& line : game_->LogLines(L"Lumvex\\Lumvex.log")) std::printf("  log: %s\n", line.c_str());
+        for (const std::string& line : Log()) std::printf("  log: %s\n", line.c_str());
     }
 
     std::unique_ptr<GameFolder> game_;
@@ -205,6 +225,7 @@ protected:
 }  // namespace
 
 TEST_F(LumvexShots, ShotFliesStrikesSplashesAndGlowsEachFrame) {
+    Start();
     game::CPed* player = PlayerPed();
     // Aimed by the camera: no target entity or point from the game.
     ASSERT_EQ(Fire(player, nullptr, nullptr), 1u);
@@ -289,6 +310,7 @@ TEST_F(LumvexShots, ShotFliesStrikesSplashesAndGlowsEachFrame) {
 }
 
 TEST_F(LumvexShots, RenderStatesComeBackInSavedOrderWhenTheTransformFails) {
+    Start();
     ASSERT_EQ(Fire(PlayerPed(), nullptr, nullptr), 1u);
     world.transformSucceeds = false;
     world.renderStates.clear();
@@ -305,4 +327,14 @@ TEST_F(LumvexShots, RenderStatesComeBackInSavedOrderWhenTheTransformFails) {
     EXPECT_EQ(world.renderStates[11], "set 9=2");
     EXPECT_EQ(world.renderStates[17], "set 11=2") << "additive";
     for (std::int32_t s = 0; s < 32; ++s) EXPECT_EQ(world.states[s], 100u + static_cast<std::uintptr_t>(s)) << s;
+}
+
+TEST_F(LumvexShots, ReloadClipOfAnotherLengthSaysWhyThePresentationIsOff) {
+    Start(2999);
+    const std::vector<std::string> log = Log();
+    const auto has = [&log](const std::string& line) { return std::find(log.begin(), log.end(), line) != log.end(); };
+    EXPECT_TRUE(has("Animated reload weapon model ready; duration=2999ms. CJ reload presentation off: the clip must "
+                    "last exactly 3000ms."));
+    EXPECT_TRUE(has("CJ reload animation unavailable.")) << "CJ's reload animation is not even loaded";
+    EXPECT_EQ(PedSlot(PlayerPed(), kLumvexSlot).type, 23u) << "the weapon is equipped all the same";
 }
