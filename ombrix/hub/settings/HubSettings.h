@@ -22,10 +22,18 @@ struct WeaponAmmoRule {
 
 inline constexpr std::uint32_t kDefaultWheelKey = 120;  // F9
 
+// Every rule set out one by one: GCC 12 at -O2 left part of a value-initialised array of these
+// unset when a whole block was returned by value.
+constexpr std::array<WeaponAmmoRule, kWeaponCount> DefaultWeaponRules() {
+    std::array<WeaponAmmoRule, kWeaponCount> rules;
+    for (WeaponAmmoRule& rule : rules) rule = WeaponAmmoRule{0, 1, 0};
+    return rules;
+}
+
 struct HubSettings {
     std::uint8_t infiniteReserve = 1;
     std::uint8_t infiniteMagazine = 0;
-    std::array<WeaponAmmoRule, kWeaponCount> weapons{};
+    std::array<WeaponAmmoRule, kWeaponCount> weapons = DefaultWeaponRules();
     std::uint32_t wheelKey = kDefaultWheelKey;
     std::uint8_t invertY = 0;
     std::uint32_t soundPercent = 100;
