@@ -224,6 +224,8 @@ TEST(WheelIcons, PathAndStructuralCheckOfTheTextureFile) {
 
     // Another chunk first is skipped, as the game's reader does.
     std::vector<std::uint8_t> prefixed = {0x02, 0, 0, 0, 2, 0, 0, 0, 0xFF, 0xFF, 0x03, 0x18, 'h', 'i'};
-    prefixed.insert(prefixed.end(), good.begin(), good.end());
+    const std::size_t prefix = prefixed.size();
+    prefixed.resize(prefix + good.size());
+    std::copy(good.begin(), good.end(), prefixed.begin() + static_cast<std::ptrdiff_t>(prefix));
     EXPECT_TRUE(IsWellFormedTexDictionary(prefixed));
 }
