@@ -25,6 +25,7 @@ struct FakeFolder {
     std::optional<std::uint32_t> shortWrite;
     std::optional<std::uint32_t> shortRead;
     bool throwOnWrite = false;
+    bool throwOnRead = false;
     int closes = 0;
     std::vector<std::string> calls;
 
@@ -50,6 +51,7 @@ struct FakeFolder {
             return FileOk();
         };
         f.read = [this](FileHandle h, void* buffer, std::uint32_t bytes, std::uint32_t& read) {
+            if (throwOnRead) throw std::runtime_error("device gone");
             if (auto r = Fail("read")) return *r;
             const std::string& text = files.at(open.at(h));
             read = shortRead ? *shortRead : static_cast<std::uint32_t>(std::min<std::size_t>(bytes, text.size()));
@@ -316,6 +318,15 @@ TEST(SettingsReader, ExactLimitShortReadMissingFileAndLineProblems) {
         EXPECT_EQ(state.status, SettingsFileStatus::Missing);
         EXPECT_EQ(StartupSettingsStatus(state.status), "");
     }
+
+    FakeFolder throwing;
+    throwing.files[kPath] = "[Ammo]\n";
+    throwing.throwOnRead = true;
+    const SettingsFiles t = throwing.Files();
+    EXPECT_FALSE(LoadSettings(t, kPath, block, diagnostics, state));
+    EXPECT_EQ(diagnostics, "Unable to process Ombrix Weapons settings.");
+    EXPECT_EQ(state.status, SettingsFileStatus::Refused);
+    EXPECT_TRUE(throwing.open.empty()) << "the handle was left open";
 
     const Loaded oneBad = Load("[Audio]\nSoundPercent=x\n");
     EXPECT_EQ(oneBad.state.status, SettingsFileStatus::LineProblems);
