@@ -24,6 +24,11 @@ std::vector<std::wstring> WeaponAssetFiles(WeaponModule module);
 // false when a write failed.
 bool WriteWeaponAssets(const std::wstring& gameFolder, WeaponModule module, const AssetChanges& changes = {});
 
+// The engine's Scorvane (weapon 3) in gameFolder\OmbrixWeapons\assets\scorvane: its model and
+// icon, reload model and clip, carry poses, reload animation and three sounds.
+bool WriteScorvaneAssets(const std::wstring& gameFolder, const AssetChanges& changes = {});
+inline constexpr unsigned kScorvaneReloadMs = 2550;
+
 // The reload clip's length that the modules' reload animation needs.
 inline constexpr unsigned kReloadClipMs = 3000;
 
