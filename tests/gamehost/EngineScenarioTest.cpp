@@ -16,6 +16,7 @@
 #include "tests/gamehost/StandInGame.h"
 #include "tests/gamehost/engine/EngineTestModule.h"
 #include "tests/gamehost/fakes/FakeCamera.h"
+#include "tests/gamehost/fakes/FakeStreaming.h"
 #include "tests/gamehost/fakes/FakeWeapons.h"
 #include "tests/gamehost/image/EngineHookedFunctions.h"
 #include "tests/gamehost/image/FakeRoutine.h"
@@ -229,6 +230,9 @@ TEST_F(EngineScenario, EquipGivesTheHostWeaponAndHolsterGivesThePreviousBack) {
     ASSERT_EQ(gives.size(), 1u);
     EXPECT_EQ(gives[0].args[0], Word(PlayerPed()));
     EXPECT_EQ(gives[0].args[1], kHostType);
+    EXPECT_EQ(gives[0].args[2], 61u) << "the magazine and the shown reserve";
+    EXPECT_EQ(CallsTo(kRequestModel).at(0).args, (std::vector<std::uint32_t>{351, 2}));
+    EXPECT_EQ(CallsTo(kReleaseModel).at(0).args.at(0), 351u);
     EXPECT_EQ(CurrentSlot(PlayerPed()), kHostSlot);
 
     weaponlib::WeaponStateV1 state = State();

@@ -1,8 +1,9 @@
 #pragma once
 
-// Complete, valid asset folders for the two weapon modules, written from our fixture writers into
-// a scenario's game folder: "VorthenGun\assets" and "Lumvex\assets". A scenario may leave files out
-// or break them (a broken file keeps its first half, which every reader must refuse).
+// Complete, valid asset folders for the two weapon modules and for one of the engine's built-in
+// weapons, written from our fixture writers into a scenario's game folder: "VorthenGun\assets",
+// "Lumvex\assets" and "OmbrixWeapons\assets\scorvane". A scenario may leave files out or break them
+// (a broken file keeps its first half, which every reader must refuse).
 
 #include <set>
 #include <string>
