@@ -62,7 +62,7 @@ protected:
         RunFrame();
         engine_ = LoadLibraryW(STANDIN_DLL_DIR_WINDOWS L"\\EngineTestModule.dll");
         ASSERT_NE(engine_, nullptr);
-        TakeOverSystemInput(engine_);  // the engine reads focus and ticks; it may not ask for keys
+        EXPECT_TRUE(TakeOverSystemInput(engine_)) << "the engine reads keys, focus and ticks from the system";
         PedSlot(PlayerPed(), kHostSlot) = kPreviousShotgun;
         CurrentSlot(PlayerPed()) = 0;
     }

@@ -34,8 +34,8 @@ void Write(std::uint32_t address, const std::vector<std::uint8_t>& bytes) { Writ
 std::vector<std::uint8_t> Store() { return Cat({{0xA3}, Le(kHookedResult)}); }
 
 // The hooked functions, each beginning with the game's own first bytes and then computing a
-// result from its arguments, returning the way the game's routine does and noting it (Store); four of them end in a
-// tail that also notes what the game would see (HookedGameFunctions.h).
+// result from its arguments, noting it (Store) and returning the way the game's routine does; four
+// of them end in a tail that also notes what the game would see (HookedGameFunctions.h).
 void WriteHookedFunctions() {
     // 0x742300 weapon fire (thiscall, six stack arguments): this + firer.
     Write(0x742300, Cat({{0x83, 0xEC, 0x3C, 0x53, 0x56, 0x57, 0x8B, 0xF1, 0x8B, 0xC6, 0x03, 0x44, 0x24, 0x4C}, Store(),
