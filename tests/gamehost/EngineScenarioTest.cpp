@@ -205,6 +205,7 @@ TEST_F(EngineScenario, ChangedTargetRefusesWithOneLineOverManyFrames) {
     }
     EXPECT_EQ(EngineLog(), Lines{EngineLine(ombrix::kUnknownHookOwnerText)});
     EXPECT_EQ(TargetBytes(), before) << "no target may be rewritten";
+    EXPECT_EQ(Export<EngineTestEquip>("EngineTest_Equip")(kScorvane), 0) << "no runtime is built while refused";
     EXPECT_EQ(CallHookedFunctions(), ExpectedHookedResults()) << "the weapon modules' hooks work as before";
 
     PatchCodeByte(changed, original);
