@@ -162,7 +162,7 @@ TEST_F(EngineScenario, HooksComposeInFrontOfBothWeaponModules) {
         if (IsWeaponModuleSite(target)) {
             EXPECT_EQ(ModuleAt(JumpTarget(onward)), vorthen) << std::hex << target;
         } else {
-            EXPECT_EQ(ModuleAt(onward), nullptr) << "a trampoline of the engine's own " << std::hex << target;
+            EXPECT_EQ(JumpTarget(onward), 0u) << "the game's own first instruction, moved: " << std::hex << target;
         }
     }
 
