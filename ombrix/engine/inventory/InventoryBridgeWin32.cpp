@@ -23,7 +23,15 @@ namespace ombrix {
 namespace {
 
 InventoryBridgeCallbacks bridgeCallbacks;
-kit::InlineHook giveWeaponHook;
+// Kept past the runtime's exit like the engine's own hooks: only an unload while the process goes
+// on takes it out.
+kit::InlineHook& giveWeaponHook = *[] {
+    auto* hook = new kit::InlineHook();
+    AddEngineTeardownStep([](bool processEnding) {
+        if (!processEnding) giveWeaponHook.Reset();
+    });
+    return hook;
+}();
 std::uint8_t bridgeBusy = 0;
 std::optional<bool> executableVerdict;
 // A lasting refusal is told once, not on every frame the hub tries again.
@@ -40,11 +48,15 @@ struct GiveArguments {
     std::uint32_t type;
     std::uint32_t ammo;
     std::uint32_t flag;
+    bool given = false;
+    std::int32_t result = 0;
 };
 
 std::int32_t CallOriginalGive(void* context) {
-    const auto* a = static_cast<const GiveArguments*>(context);
-    return giveWeaponHook.CallThiscall<std::int32_t>(a->ped, a->type, a->ammo, a->flag);
+    auto* a = static_cast<GiveArguments*>(context);
+    a->result = giveWeaponHook.CallThiscall<std::int32_t>(a->ped, a->type, a->ammo, a->flag);
+    a->given = true;
+    return a->result;
 }
 
 bool IsPlayersPickup(game::CPed* ped, std::uint32_t type, std::int32_t& weaponSlot) {
@@ -59,7 +71,7 @@ bool IsPlayersPickup(game::CPed* ped, std::uint32_t type, std::int32_t& weaponSl
 }
 
 std::int32_t GAME_THISCALL GiveWeaponDetour(game::CPed* ped, std::uint32_t type, std::uint32_t ammo, std::uint32_t flag) {
-    GiveArguments arguments{ped, type, ammo, flag};
+    GiveArguments arguments{ped, type, ammo, flag, false, 0};
     GiveWeaponCall call;
     call.callOriginal = &CallOriginalGive;
     call.context = &arguments;
@@ -69,8 +81,8 @@ std::int32_t GAME_THISCALL GiveWeaponDetour(game::CPed* ped, std::uint32_t type,
         }
         return BridgeGiveWeapon(bridgeCallbacks, bridgeBusy, call);
     } catch (...) {
-        // The pick-up itself must still happen when the hub's side failed before it.
-        return bridgeBusy != 0 ? 0 : CallOriginalGive(&arguments);
+        // The game's routine runs exactly once, also when the hub's side failed around it.
+        return arguments.given ? arguments.result : CallOriginalGive(&arguments);
     }
 }
 

@@ -8,7 +8,9 @@
 
 namespace ombrix {
 
-extern kit::InlineHook menuInputHook;
+// Built at load and never destroyed by the runtime's exit: only an unload while the process goes
+// on takes it out (an ending process keeps its code as it is).
+extern kit::InlineHook& menuInputHook;
 
 MenuInputInstall InstallMenuInputHook();
 

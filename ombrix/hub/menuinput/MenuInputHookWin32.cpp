@@ -6,6 +6,7 @@
 #include "game/GameState.h"
 #include "game/PlayerInput.h"
 #include "kit/GameVersion.h"
+#include "ombrix/engine/services/EngineState.h"
 #include "ombrix/engine/services/WeaponEngine.h"
 #include "ombrix/hub/controller/ControllerState.h"
 #include "ombrix/hub/menuinput/MenuInputHook.h"
@@ -16,7 +17,13 @@
 
 namespace ombrix {
 
-kit::InlineHook menuInputHook;
+kit::InlineHook& menuInputHook = *[] {
+    auto* hook = new kit::InlineHook();
+    AddEngineTeardownStep([](bool processEnding) {
+        if (!processEnding) menuInputHook.Reset();
+    });
+    return hook;
+}();
 
 namespace {
 
