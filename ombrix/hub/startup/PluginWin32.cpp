@@ -61,26 +61,27 @@ void OnRenderWareShutdown() {
     ReleaseWeaponResources();
 }
 
+// One handler on one list of one event, with the step that takes it back.
+template <class Event, auto Handler>
+constexpr slotweapon::HandlerStep Before() {
+    return {[] { Event::Instance().AddBefore(Handler); }, [] { Event::Instance().RemoveLastBefore(); }};
+}
+template <class Event, auto Handler>
+constexpr slotweapon::HandlerStep After() {
+    return {[] { Event::Instance().AddAfter(Handler); }, [] { Event::Instance().RemoveLastAfter(); }};
+}
+
 // The nine handlers, in order; a failure part-way takes back those already added.
 const slotweapon::HandlerStep kHandlerSteps[] = {
-    {[] { kit::events::Process::Instance().AddBefore(&OnFrame); },
-     [] { kit::events::Process::Instance().RemoveLastBefore(); }},
-    {[] { kit::events::DrawHud::Instance().AddBefore(&RenderVardelVictims); },
-     [] { kit::events::DrawHud::Instance().RemoveLastBefore(); }},
-    {[] { kit::events::DrawHud::Instance().AddAfter(&OnDrawHud); },
-     [] { kit::events::DrawHud::Instance().RemoveLastAfter(); }},
-    {[] { kit::events::DrawWorld::Instance().AddAfter(&RenderWeaponWorld); },
-     [] { kit::events::DrawWorld::Instance().RemoveLastAfter(); }},
-    {[] { kit::events::PauseSounds::Instance().AddBefore(&OnGamePointerCall); },
-     [] { kit::events::PauseSounds::Instance().RemoveLastBefore(); }},
-    {[] { kit::events::Restart::Instance().AddBefore(&OnReset); },
-     [] { kit::events::Restart::Instance().RemoveLastBefore(); }},
-    {[] { kit::events::ReInit::Instance().AddBefore(&OnReset); },
-     [] { kit::events::ReInit::Instance().RemoveLastBefore(); }},
-    {[] { kit::events::ShutdownForRestart::Instance().AddBefore(&OnGameRestart); },
-     [] { kit::events::ShutdownForRestart::Instance().RemoveLastBefore(); }},
-    {[] { kit::events::RenderWareShutdown::Instance().AddBefore(&OnRenderWareShutdown); },
-     [] { kit::events::RenderWareShutdown::Instance().RemoveLastBefore(); }},
+    Before<kit::events::Process, &OnFrame>(),
+    Before<kit::events::DrawHud, &RenderVardelVictims>(),
+    After<kit::events::DrawHud, &OnDrawHud>(),
+    After<kit::events::DrawWorld, &RenderWeaponWorld>(),
+    Before<kit::events::PauseSounds, &OnGamePointerCall>(),
+    Before<kit::events::Restart, &OnReset>(),
+    Before<kit::events::ReInit, &OnReset>(),
+    Before<kit::events::ShutdownForRestart, &OnGameRestart>(),
+    Before<kit::events::RenderWareShutdown, &OnRenderWareShutdown>(),
 };
 
 void LoadSettingsAtStart() {
