@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/GiveWeaponRoutine.h"
 #include "ombrix/engine/inventory/InventoryBridge.h"
 
 namespace {
@@ -41,7 +42,7 @@ struct PeImage {
         put32(section + 0x14, sectionRawPointer);
         put32(section + 0x24, characteristics);
         const std::size_t routine = sectionRawPointer + (0x1E6080 - sectionVirtual);
-        if (routineBytes && routine + 8 <= f.size()) std::memcpy(&f[routine], ombrix::kGiveWeaponBytes, 8);
+        if (routineBytes && routine + 8 <= f.size()) std::memcpy(&f[routine], game::kGiveWeaponRoutineBytes, 8);
         return f;
     }
 };

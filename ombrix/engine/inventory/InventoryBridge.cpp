@@ -2,11 +2,13 @@
 
 #include <cstring>
 
+#include "game/GiveWeaponRoutine.h"
+
 namespace ombrix {
 
 namespace {
 
-constexpr std::uint32_t kGiveWeaponOffset = kGiveWeaponAddress - 0x400000;
+constexpr std::uint32_t kGiveWeaponOffset = game::kGiveWeaponRoutine - game::kExecutableImageBase;
 constexpr std::uint32_t kExecutableSection = 0x20000000;
 
 // Reads a little-endian field only when all its bytes lie in the file; offsets stay in 64 bits.
@@ -54,10 +56,10 @@ bool VerifyGameExecutableImage(const std::uint8_t* data, std::uint64_t size) {
         }
         if (virtualAddress > kGiveWeaponOffset || kGiveWeaponOffset - virtualAddress >= rawSize) continue;
         const std::uint64_t inSection = kGiveWeaponOffset - virtualAddress;
-        if ((characteristics & kExecutableSection) == 0 || rawSize - inSection < sizeof kGiveWeaponBytes) return false;
+        if ((characteristics & kExecutableSection) == 0 || rawSize - inSection < sizeof game::kGiveWeaponRoutineBytes) return false;
         const std::uint64_t at = std::uint64_t{rawPointer} + inSection;
-        if (at > size || size - at < sizeof kGiveWeaponBytes) return false;
-        return std::memcmp(data + at, kGiveWeaponBytes, sizeof kGiveWeaponBytes) == 0;
+        if (at > size || size - at < sizeof game::kGiveWeaponRoutineBytes) return false;
+        return std::memcmp(data + at, game::kGiveWeaponRoutineBytes, sizeof game::kGiveWeaponRoutineBytes) == 0;
     }
     return false;
 }

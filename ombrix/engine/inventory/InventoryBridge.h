@@ -17,10 +17,7 @@ struct InventoryBridgeCallbacks {
     void (*log)(const char* text) = nullptr;  // optional
 };
 
-inline constexpr std::uint32_t kGiveWeaponAddress = 0x5E6080;
-inline constexpr std::uint8_t kGiveWeaponBytes[8] = {0x51, 0x53, 0x8B, 0x5C, 0x24, 0x0C, 0x55, 0x56};
 inline constexpr std::uint64_t kExecutableFileLimit = 134217728;  // 128 MiB
-inline constexpr std::uint32_t kHighestGivenWeaponType = 46;
 
 inline constexpr const char* kBridgeIdentityRefused =
     "Inventory bridge refused: executable identity or mapped native GiveWeapon bytes differ.";

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "game/GiveWeaponRoutine.h"
 #include "game/Ped.h"
 #include "game/Weapons.h"
 #include "kit/GameVersion.h"
@@ -63,7 +64,7 @@ bool IsPlayersPickup(game::CPed* ped, std::uint32_t type, std::int32_t& weaponSl
     if (ped == nullptr || ped != game::FindPlayerPed(-1)) return false;
     const game::PedPool* pool = game::GetPedPool();
     if (pool == nullptr || !weaponlib::IsLivePedPoolSlot(*pool, ped)) return false;
-    if (type > kHighestGivenWeaponType) return false;
+    if (type > game::kHighestWeaponType) return false;
     const game::CWeaponInfo* info = game::GetWeaponInfo(type, 0);
     if (info == nullptr) return false;
     weaponSlot = game::WeaponInfoSlot(info);
@@ -114,17 +115,17 @@ bool InstallInventoryBridge(InventoryBridgeCallbacks callbacks) {
         if (executable.empty()) return false;
         if (!weaponlib::IsSamePathLexically(weaponlib::ParentFolder(executable), weaponBaseFolder.wstring())) return false;
         if (!executableVerdict.has_value()) executableVerdict = VerifyGameExecutableFile(executable);
-        if (!*executableVerdict || !weaponlib::IsAddressInModuleFile(kGiveWeaponAddress, executable)) {
+        if (!*executableVerdict || !weaponlib::IsAddressInModuleFile(game::kGiveWeaponRoutine, executable)) {
             LogRefusal(kBridgeIdentityRefused);
             return false;
         }
         std::uint8_t mapped[8] = {};
-        if (!weaponlib::ReadExecutableBytes(kGiveWeaponAddress, mapped, sizeof mapped) ||
-            std::memcmp(mapped, kGiveWeaponBytes, sizeof mapped) != 0) {
+        if (!weaponlib::ReadExecutableBytes(game::kGiveWeaponRoutine, mapped, sizeof mapped) ||
+            std::memcmp(mapped, game::kGiveWeaponRoutineBytes, sizeof mapped) != 0) {
             LogRefusal(kBridgeAlreadyPatched);
             return false;
         }
-        giveWeaponHook = kit::InlineHook::Create(kGiveWeaponAddress, reinterpret_cast<const void*>(&GiveWeaponDetour));
+        giveWeaponHook = kit::InlineHook::Create(game::kGiveWeaponRoutine, reinterpret_cast<const void*>(&GiveWeaponDetour));
         if (!giveWeaponHook.IsInstalled()) {
             LogRefusal(kBridgeInstallFailed);
             return false;
