@@ -39,3 +39,10 @@ if(BENCH_SOURCES AND benchmark_FOUND)
   add_executable(benchmarks ${BENCH_SOURCES})
   target_link_libraries(benchmarks PRIVATE fixtures core benchmark::benchmark_main)
 endif()
+
+# The wheel's pictures in docs/: the real drawing through the recording overlay, rasterised.
+find_package(PNG QUIET)
+if(PNG_FOUND)
+  add_executable(wheel-pictures "${CMAKE_SOURCE_DIR}/tools/wheelpictures/WheelPictures.cpp")
+  target_link_libraries(wheel-pictures PRIVATE fixtures core PNG::PNG)
+endif()
