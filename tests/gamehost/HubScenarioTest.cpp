@@ -147,4 +147,25 @@ TEST_F(HubScenario, DataFolderBlockedByAFileLeavesTheHubSilent) {
     EXPECT_FALSE(exists);
 }
 
+// A weapon module of the right name loaded from a subfolder is never bound: the hub keeps waiting,
+// and its export does not reach that module.
+TEST_F(HubScenario, ModuleFromASubfolderIsNotBound) {
+    Start(L"hub-module-in-subfolder");
+    ASSERT_TRUE(WriteWeaponAssets(game_->Path(), WeaponModule::VorthenGun, {}));
+    const std::wstring sub = game_->Path() + L"\\elsewhere";
+    ASSERT_TRUE(CreateDirectoryW(sub.c_str(), nullptr));
+    ASSERT_TRUE(CopyFileW((std::wstring(DIST_DIR_WINDOWS) + L"\\Lumvex.asi").c_str(), (sub + L"\\Lumvex.asi").c_str(), FALSE));
+    ASSERT_NE(LoadLibraryW((sub + L"\\Lumvex.asi").c_str()), nullptr);
+    ASSERT_NE(Load(L"VorthenGun.asi"), nullptr);
+    HMODULE hub = Load(L"OmbrixWeapons.asi");
+    ASSERT_NE(hub, nullptr);
+    RunFrames(60);
+    EXPECT_EQ(HubLog(), (Lines{kWaiting}));
+    using Select = int(__cdecl*)(int, int);
+    const auto select = reinterpret_cast<Select>(reinterpret_cast<void*>(GetProcAddress(hub, "OmbrixWeapons_SelectV1")));
+    ASSERT_NE(select, nullptr);
+    EXPECT_EQ(select(0, 1), 0);
+    EXPECT_NE(PedSlot(PlayerPed(), 2).type, 23u) << "Lumvex's carrier was not given";
+}
+
 }  // namespace
