@@ -27,7 +27,8 @@ enum class MenuInputInstall {
     Failed,           // an exception; the hook logged it
 };
 
-// The pointer input of one frame (the game's mouse fields and wheel flags).
+// One frame of input for the settings menu: pressed and held keys, the screen, the pointer's
+// movement and the mouse wheel.
 struct MenuInputSnapshot {
     std::uint8_t pressed[256];
     std::uint8_t down[256];
