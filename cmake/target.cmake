@@ -34,6 +34,12 @@ function(add_asi_module name product_header)
   add_library(${name} SHARED ${sources} "${CMAKE_SOURCE_DIR}/${ARGV2}/${name}.def")
   target_compile_definitions(${name} PRIVATE "SLOTWEAPON_PRODUCT_HEADER=\"${product_header}\"")
   target_link_libraries(${name} PRIVATE core)
+  place_asi_module(${name})
+endfunction()
+
+# place_asi_module(NAME): an .asi linked in the build tree with its debug information; dist/ gets a
+# stripped copy that points at the debug file kept beside the build.
+function(place_asi_module name)
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".asi"
     LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/modules" RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/modules")
   add_custom_command(TARGET ${name} POST_BUILD
@@ -46,13 +52,20 @@ endfunction()
 
 add_asi_module(VorthenGun vorthen/VorthenProduct.h vorthen slotweapon)
 add_asi_module(Lumvex lumvex/LumvexProduct.h lumvex slotweapon)
-add_custom_target(modules DEPENDS VorthenGun Lumvex)
 
-# The weapon engine's 32-bit glue. The hub's module that carries it comes later; until then test
-# programs link it as a library.
+# The weapon engine's 32-bit glue: linked into the hub's module, and into the test programs that
+# exercise it alone.
 file(GLOB_RECURSE ENGINE_WIN32 CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/ombrix/engine/*Win32.cpp")
 add_library(ombrix_engine_win32 STATIC ${ENGINE_WIN32})
 target_link_libraries(ombrix_engine_win32 PUBLIC core)
+
+# The hub, OmbrixWeapons.asi: its own 32-bit glue over the engine's, one export.
+file(GLOB_RECURSE HUB_MODULE_WIN32 CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/ombrix/hub/*Win32.cpp")
+add_library(OmbrixWeapons SHARED ${HUB_MODULE_WIN32} "${CMAKE_SOURCE_DIR}/ombrix/hub/OmbrixWeapons.def")
+target_link_libraries(OmbrixWeapons PRIVATE ombrix_engine_win32 core)
+place_asi_module(OmbrixWeapons)
+
+add_custom_target(modules DEPENDS VorthenGun Lumvex OmbrixWeapons)
 
 # GoogleTest for the 32-bit test programs, built from Debian's source.
 set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
@@ -89,10 +102,10 @@ foreach(src IN LISTS WIN32_TEST_SOURCES)
                        TIMEOUT 600)
 endforeach()
 
-# The hub's 32-bit glue, until its module exists: its Windows test programs link it.
+# The hub's drawing and settings glue, for the Windows test programs that exercise it alone.
 set(HUB_WIN32 "")
 foreach(f IN LISTS CORE_WIN32)
-  if(f MATCHES "${CMAKE_SOURCE_DIR}/ombrix/hub/")
+  if(f MATCHES "${CMAKE_SOURCE_DIR}/ombrix/hub/(settings|overlay|wheel)/")
     list(APPEND HUB_WIN32 "${f}")
   endif()
 endforeach()
@@ -127,7 +140,9 @@ endif()
 
 add_test(NAME ModulesImportOnlyWindowsDlls
          COMMAND "${CMAKE_SOURCE_DIR}/tests/scripts/check-module-imports"
-                 "${DIST_DIR}/VorthenGun.asi" "${DIST_DIR}/Lumvex.asi")
+                 "${DIST_DIR}/VorthenGun.asi" "${DIST_DIR}/Lumvex.asi" "${DIST_DIR}/OmbrixWeapons.asi")
 add_test(NAME ModulesExportOnlyTheirInterface
          COMMAND "${CMAKE_SOURCE_DIR}/tests/scripts/check-module-exports"
                  "${DIST_DIR}/VorthenGun.asi" "${DIST_DIR}/Lumvex.asi")
+add_test(NAME HubExportsOnlyItsSelection
+         COMMAND "${CMAKE_SOURCE_DIR}/tests/scripts/check-hub-exports" "${DIST_DIR}/OmbrixWeapons.asi")

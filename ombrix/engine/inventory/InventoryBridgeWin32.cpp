@@ -1,0 +1,141 @@
+// The give-weapon hook and its start-up checks. The executable file is read and judged once per
+// process; the verdict is kept, since the file does not change under a running game.
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "game/GiveWeaponRoutine.h"
+#include "game/Ped.h"
+#include "game/Weapons.h"
+#include "kit/GameVersion.h"
+#include "kit/InlineHook.h"
+#include "ombrix/engine/inventory/InventoryBridge.h"
+#include "ombrix/engine/services/EngineState.h"
+#include "weaponlib/guards/HookSiteGuards.h"
+#include "weaponlib/guards/ModulePath.h"
+#include "weaponlib/guards/PoolSlot.h"
+
+namespace ombrix {
+
+namespace {
+
+InventoryBridgeCallbacks bridgeCallbacks;
+// Kept past the runtime's exit like the engine's own hooks: only an unload while the process goes
+// on takes it out.
+kit::InlineHook& giveWeaponHook = *[] {
+    auto* hook = new kit::InlineHook();
+    AddEngineTeardownStep([](bool processEnding) {
+        if (!processEnding) giveWeaponHook.Reset();
+    });
+    return hook;
+}();
+std::uint8_t bridgeBusy = 0;
+std::optional<bool> executableVerdict;
+// A lasting refusal is told once, not on every frame the hub tries again.
+const char* lastBridgeRefusal = nullptr;
+
+void LogRefusal(const char* line) {
+    if (line == lastBridgeRefusal) return;
+    lastBridgeRefusal = line;
+    if (bridgeCallbacks.log != nullptr) bridgeCallbacks.log(line);
+}
+
+struct GiveArguments {
+    game::CPed* ped;
+    std::uint32_t type;
+    std::uint32_t ammo;
+    std::uint32_t flag;
+    bool given = false;
+    std::int32_t result = 0;
+};
+
+std::int32_t CallOriginalGive(void* context) {
+    auto* a = static_cast<GiveArguments*>(context);
+    a->result = giveWeaponHook.CallThiscall<std::int32_t>(a->ped, a->type, a->ammo, a->flag);
+    a->given = true;
+    return a->result;
+}
+
+bool IsPlayersPickup(game::CPed* ped, std::uint32_t type, std::int32_t& weaponSlot) {
+    if (ped == nullptr || ped != game::FindPlayerPed(-1)) return false;
+    const game::PedPool* pool = game::GetPedPool();
+    if (pool == nullptr || !weaponlib::IsLivePedPoolSlot(*pool, ped)) return false;
+    if (type > game::kHighestWeaponType) return false;
+    const game::CWeaponInfo* info = game::GetWeaponInfo(type, 0);
+    if (info == nullptr) return false;
+    weaponSlot = game::WeaponInfoSlot(info);
+    return true;
+}
+
+std::int32_t GAME_THISCALL GiveWeaponDetour(game::CPed* ped, std::uint32_t type, std::uint32_t ammo, std::uint32_t flag) {
+    GiveArguments arguments{ped, type, ammo, flag, false, 0};
+    GiveWeaponCall call;
+    call.callOriginal = &CallOriginalGive;
+    call.context = &arguments;
+    try {
+        if (bridgeBusy == 0 && AreBridgeCallbacksComplete(bridgeCallbacks) && !bridgeCallbacks.isSelecting()) {
+            call.eligible = IsPlayersPickup(ped, type, call.weaponSlot);
+        }
+        return BridgeGiveWeapon(bridgeCallbacks, bridgeBusy, call);
+    } catch (...) {
+        // The game's routine runs exactly once, also when the hub's side failed around it.
+        return arguments.given ? arguments.result : CallOriginalGive(&arguments);
+    }
+}
+
+}  // namespace
+
+bool VerifyGameExecutableFile(const std::filesystem::path& path) {
+    FILE* file = _wfopen(path.c_str(), L"rb");
+    if (file == nullptr) return false;
+    struct Closer {
+        FILE* f;
+        ~Closer() { std::fclose(f); }
+    } closer{file};
+    if (_fseeki64(file, 0, SEEK_END) != 0) return false;
+    const long long size = _ftelli64(file);
+    if (size < 0 || static_cast<std::uint64_t>(size) > kExecutableFileLimit) return false;
+    if (_fseeki64(file, 0, SEEK_SET) != 0) return false;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    if (!bytes.empty() && std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) return false;
+    return VerifyGameExecutableImage(bytes.data(), bytes.size());
+}
+
+bool InstallInventoryBridge(InventoryBridgeCallbacks callbacks) {
+    try {
+        if (giveWeaponHook.IsInstalled()) return true;
+        bridgeCallbacks = callbacks;
+        if (!AreBridgeCallbacksComplete(callbacks)) return false;
+        if (!kit::IsSupportedGameVersion(kit::GetGameVersion())) return false;
+        const std::wstring executable = weaponlib::LoadedModulePath(nullptr);
+        if (executable.empty()) return false;
+        if (!weaponlib::IsSamePathLexically(weaponlib::ParentFolder(executable), weaponBaseFolder.wstring())) return false;
+        if (!executableVerdict.has_value()) executableVerdict = VerifyGameExecutableFile(executable);
+        if (!*executableVerdict || !weaponlib::IsAddressInModuleFile(game::kGiveWeaponRoutine, executable)) {
+            LogRefusal(kBridgeIdentityRefused);
+            return false;
+        }
+        std::uint8_t mapped[8] = {};
+        if (!weaponlib::ReadExecutableBytes(game::kGiveWeaponRoutine, mapped, sizeof mapped) ||
+            std::memcmp(mapped, game::kGiveWeaponRoutineBytes, sizeof mapped) != 0) {
+            LogRefusal(kBridgeAlreadyPatched);
+            return false;
+        }
+        giveWeaponHook = kit::InlineHook::Create(game::kGiveWeaponRoutine, reinterpret_cast<const void*>(&GiveWeaponDetour));
+        if (!giveWeaponHook.IsInstalled()) {
+            LogRefusal(kBridgeInstallFailed);
+            return false;
+        }
+        if (bridgeCallbacks.log != nullptr) bridgeCallbacks.log(kBridgeReady);
+        return true;
+    } catch (...) {
+        LogRefusal(kBridgeFailedSafely);
+        return false;
+    }
+}
+
+}  // namespace ombrix

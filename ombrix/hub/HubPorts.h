@@ -1,0 +1,95 @@
+#pragma once
+
+// Everything the hub's decisions reach outside themselves, as one record of plain functions: the
+// game build fills it with the game's and the engine's calls at start-up, the host tests with
+// fakes. The decisions (controller, selection, lazy start) call nothing else of the game.
+
+#include <cstdint>
+#include <string>
+
+#include "ombrix/hub/settings/HubSettings.h"
+#include "weaponlib/records/WeaponRecords.h"
+
+namespace ombrix {
+
+// The player's pad as the menus need it: its control-disable field and its locked byte.
+struct PadView {
+    std::uint16_t* controls = nullptr;  // null: no pad
+    std::uint8_t locked = 0;
+};
+
+// Why the menu-input hook is not in place.
+enum class MenuInputInstall {
+    Installed,
+    NotYet,           // wrong version or no executable path: silent, tried again
+    NotInGameFolder,  // the hub lies elsewhere than the game's executable
+    EntryDiffers,     // the frontend routine is outside the executable or its bytes differ
+    Failed,           // an exception; the hook logged it
+};
+
+// One frame of input for the settings menu: pressed and held keys, the screen, the pointer's
+// movement and the mouse wheel.
+struct MenuInputSnapshot {
+    std::uint8_t pressed[256];
+    std::uint8_t down[256];
+    float screenWidth;
+    float screenHeight;
+    float pointerDx;
+    float pointerDy;
+    std::int32_t wheel;
+};
+
+struct MenuInputResult {
+    bool changed = false;
+    bool close = false;
+};
+
+// The settings menu's side, filled by the menu's own code (see MenuSeams.h).
+struct MenuSeams {
+    // Resets pointer, page, selection and hover for an opening (the pointer at the given point);
+    // false when there is no settings menu to open.
+    bool (*resetForOpening)(float pointerX, float pointerY);
+    MenuInputResult (*handleInput)(const MenuInputSnapshot& snapshot, HubSettings& block);
+    void (*setStatusLine)(const char* text);
+    // The draw handler after the game's HUD.
+    void (*draw)();
+};
+
+struct HubPorts {
+    bool (*isPlayerReady)();
+    bool (*isGameInFront)();
+    PadView (*playerPad)();
+    // The game's own control word that mirrors the hub's bit (0xBA827C).
+    std::uint16_t* (*gameControlWord)();
+    void (*showHelp)(const char* text);
+    void (*log)(const char* text);  // one "[wheel] " line
+
+    // Lazy start.
+    bool (*bindWeaponModule)(int index);  // 0 Lumvex, 1 VorthenGun
+    bool (*initializeEngine)();
+    bool (*installInventoryBridge)();
+    MenuInputInstall (*installMenuInput)();
+
+    // The engine's services for weapons 2 to 9.
+    bool (*getEngineState)(std::uint32_t index, weaponlib::WeaponStateV1* state);
+    bool (*applyEngineSettings)(std::uint32_t index, const weaponlib::WeaponSettingsV1* settings);
+    bool (*engineHooksInstalled)();
+    // Holsters the engine's equipped weapon, giving the previous one back; nothing when none.
+    void (*holsterEngineWeapon)();
+    bool (*equipEngineWeapon)(std::uint32_t index, bool refill);
+    void (*notifyEngineMenu)(bool open);
+    void (*updateEngine)();
+
+    // Writes the settings block to the file; error says why not.
+    bool (*writeSettings)(std::string& error);
+
+    MenuSeams menu;
+};
+
+// Safe stand-ins: nothing ready, nothing bound, nothing written.
+HubPorts InertHubPorts();
+
+// The record in use.
+HubPorts& Ports();
+
+}  // namespace ombrix

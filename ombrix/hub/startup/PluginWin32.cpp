@@ -1,0 +1,139 @@
+// The hub starts in the constructor of its one plug-in object, on the loading thread; the module's
+// entry point only tells the engine how the module goes.
+
+#include <windows.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "kit/Events.h"
+#include "ombrix/engine/services/EngineState.h"
+#include "ombrix/engine/services/WeaponEngine.h"
+#include "ombrix/hub/HubPorts.h"
+#include "ombrix/hub/controller/Controller.h"
+#include "ombrix/hub/settings/SettingsFile.h"
+#include "ombrix/hub/startup/Plugin.h"
+#include "ombrix/hub/wheel/WheelIcons.h"
+#include "slotweapon/startup/HandlerRegistration.h"
+#include "weaponlib/guards/HookSiteGuards.h"
+#include "weaponlib/guards/ModulePath.h"
+
+namespace ombrix {
+
+std::wstring pluginFolder;
+
+namespace {
+
+std::filesystem::path DataFolder() { return std::filesystem::path(pluginFolder) / L"OmbrixWeapons"; }
+
+void OnFrame() {
+    try {
+        UpdateController();
+    } catch (...) {
+        try {
+            RecoverFromControllerError();
+        } catch (...) {
+        }
+    }
+}
+
+void OnDrawHud() { Ports().menu.draw(); }
+
+void OnGamePointerCall(void*) {
+    SetWeaponAudioPaused(true);
+    CloseMenusNow();
+}
+
+void OnReset() {
+    CloseMenusNow();
+    ResetWeapons();
+}
+
+void OnGameRestart() {
+    CloseMenusNow();
+    ShutdownWeapons();
+}
+
+void OnRenderWareShutdown() {
+    CloseMenusNow();
+    ReleaseWheelIcons();
+    ReleaseWeaponResources();
+}
+
+// One handler on one list of one event, with the step that takes it back.
+template <class Event, auto Handler>
+constexpr slotweapon::HandlerStep Before() {
+    return {[] { Event::Instance().AddBefore(Handler); }, [] { Event::Instance().RemoveLastBefore(); }};
+}
+template <class Event, auto Handler>
+constexpr slotweapon::HandlerStep After() {
+    return {[] { Event::Instance().AddAfter(Handler); }, [] { Event::Instance().RemoveLastAfter(); }};
+}
+
+// The nine handlers, in order; a failure part-way takes back those already added.
+const slotweapon::HandlerStep kHandlerSteps[] = {
+    Before<kit::events::Process, &OnFrame>(),
+    Before<kit::events::DrawHud, &RenderVardelVictims>(),
+    After<kit::events::DrawHud, &OnDrawHud>(),
+    After<kit::events::DrawWorld, &RenderWeaponWorld>(),
+    Before<kit::events::PauseSounds, &OnGamePointerCall>(),
+    Before<kit::events::Restart, &OnReset>(),
+    Before<kit::events::ReInit, &OnReset>(),
+    Before<kit::events::ShutdownForRestart, &OnGameRestart>(),
+    Before<kit::events::RenderWareShutdown, &OnRenderWareShutdown>(),
+};
+
+void LoadSettingsAtStart() {
+    const std::wstring path = (DataFolder() / weaponlib::SettingsFileName()).wstring();
+    std::string diagnostics;
+    if (!LoadSettings(WindowsSettingsFiles(), path, settings, diagnostics, settingsFile)) {
+        LogWheel(diagnostics.c_str());
+    }
+    // The status tells what happened to the file: a refused one was not used at all.
+    const std::string status(StartupSettingsStatus(settingsFile.status));
+    if (!status.empty()) Ports().menu.setStatusLine(status.c_str());
+}
+
+}  // namespace
+
+void LogWheel(const char* text) {
+    try {
+        if (text == nullptr || pluginFolder.empty()) return;
+        const std::filesystem::path path = DataFolder() / L"OmbrixWeapons.log";
+        FILE* file = _wfopen(path.c_str(), L"a");
+        if (file == nullptr) return;
+        std::fprintf(file, "[wheel] %s\n", text);
+        std::fclose(file);
+    } catch (...) {
+    }
+}
+
+Plugin::Plugin() {
+    try {
+        HMODULE self = nullptr;
+        if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                reinterpret_cast<LPCWSTR>(&LogWheel), &self)) {
+            return;
+        }
+        const std::wstring path = weaponlib::LoadedModulePath(self);
+        if (path.empty()) return;
+        pluginFolder = std::filesystem::path(path).parent_path().wstring();
+        std::filesystem::create_directories(DataFolder());
+        InstallGamePorts();
+        LoadSettingsAtStart();
+        slotweapon::RegisterAllOrNone(kHandlerSteps, std::size(kHandlerSteps));
+    } catch (...) {
+    }
+}
+
+namespace {
+Plugin plugin;
+}  // namespace
+
+}  // namespace ombrix
+
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
+    if (reason == DLL_PROCESS_DETACH) ombrix::NoteEngineModuleDetach(reserved != nullptr);
+    return TRUE;
+}
