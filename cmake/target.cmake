@@ -105,7 +105,7 @@ endforeach()
 # The hub's drawing and settings glue, for the Windows test programs that exercise it alone.
 set(HUB_WIN32 "")
 foreach(f IN LISTS CORE_WIN32)
-  if(f MATCHES "${CMAKE_SOURCE_DIR}/ombrix/hub/(settings|overlay|wheel)/")
+  if(f MATCHES "${CMAKE_SOURCE_DIR}/ombrix/hub/(settings|overlay|wheel|menu)/")
     list(APPEND HUB_WIN32 "${f}")
   endif()
 endforeach()
