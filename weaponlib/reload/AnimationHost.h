@@ -95,6 +95,8 @@ struct AnimationHost {
     void (*setFinishCallback)(game::CAnimBlendAssociation* association, game::AnimationFinishCallback callback,
                               void* data);
     void (*setCurrentTime)(game::CAnimBlendAssociation* association, float seconds);
+    // Clears the callback's kind, function and data, so that the game calls nothing when it ends.
+    void (*clearFinishCallback)(game::CAnimBlendAssociation* association);
 };
 
 // The table over the game itself (32-bit build only).

@@ -1,0 +1,31 @@
+#include "vorthen/blast/AirBlastCandidates.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vorthen {
+
+bool AirBlastCandidates::Add(const AirBlastCandidate& candidate) {
+    if (candidate.reference < 0 || !std::isfinite(candidate.distance) || candidate.distance < 0.0f) return false;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (entries[i].kind == candidate.kind && entries[i].reference == candidate.reference) return false;
+    }
+    if (count < kCapacity) {
+        entries[count++] = candidate;
+        return true;
+    }
+    std::uint32_t farthest = 0;
+    for (std::uint32_t i = 1; i < count; ++i) {
+        if (entries[i].distance > entries[farthest].distance) farthest = i;
+    }
+    if (!(candidate.distance < entries[farthest].distance)) return false;
+    entries[farthest] = candidate;
+    return true;
+}
+
+void AirBlastCandidates::Sort() {
+    std::sort(entries, entries + count,
+              [](const AirBlastCandidate& a, const AirBlastCandidate& b) { return a.distance < b.distance; });
+}
+
+}  // namespace vorthen
