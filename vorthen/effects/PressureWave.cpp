@@ -6,8 +6,9 @@
 namespace vorthen {
 namespace {
 
-constexpr float kRingStagger = 0.028f;   // s between rings
-constexpr float kRingLife = 0.49f;       // s a ring is drawn
+constexpr std::int32_t kRingStaggerMs = 28;
+constexpr std::int32_t kRingLifeMs = 490;
+constexpr float kRingLife = 0.49f;
 constexpr float kWaveSpeed = 50.8f;      // units per s
 constexpr float kTanHalfCone = 0.57735026f;
 constexpr float kStartHalfSize = 0.55f;
@@ -57,10 +58,11 @@ WaveAxes PressureWave::Axes(const Vec3& direction) {
 
 WaveRing PressureWave::Ring(const PressureWaveSlot& wave, std::uint32_t ring, std::uint32_t nowMs) {
     WaveRing result;
-    const float t = static_cast<float>(nowMs - wave.startMs) / 1000.0f;
+    // In whole milliseconds, so that a ring starts exactly on its millisecond.
+    const auto ringMs = static_cast<std::int64_t>(nowMs - wave.startMs) - kRingStaggerMs * static_cast<std::int64_t>(ring);
+    if (ringMs < 0 || ringMs > kRingLifeMs) return result;
     const float k = static_cast<float>(ring);
-    const float tr = t - kRingStagger * k;
-    if (!(tr >= 0.0f && tr <= kRingLife)) return result;
+    const float tr = static_cast<float>(ringMs) / 1000.0f;
     const float d = kWaveSpeed * tr;
     result.visible = true;
     result.ringSeconds = tr;
