@@ -267,19 +267,20 @@ TEST_F(AirborneTable, StartRestartAndFullTable) {
     EXPECT_EQ(first.callbackClears, 1);
     EXPECT_NE(game.AssociationOf(table.entries[0].association).state.blendDelta, -14.0f);
 
-    // 128 in flight: the next one gets no animation.
-    for (std::size_t i = 1; i < AirbornePeds::kCapacity; ++i) table.entries[i].reference = 0x7FFF00;
-    EXPECT_FALSE(Airborne::Start(table, game.PedPointer(2), 2000));
+    // 128 in flight: the 129th gets no animation.
+    for (std::size_t i = 2; i <= AirbornePeds::kCapacity; ++i) ASSERT_TRUE(Airborne::Start(table, game.PedPointer(i), 2000));
+    EXPECT_EQ(InUse(), AirbornePeds::kCapacity);
+    EXPECT_FALSE(Airborne::Start(table, game.PedPointer(AirbornePeds::kCapacity + 1), 2000));
 
     // Not a live slot, no clump, or not loaded.
-    table.entries[5].reference = -1;
+    table.entries[5] = vorthen::AirborneEntry{};
     game.byteMap[3] = -1;
     EXPECT_FALSE(Airborne::Start(table, game.PedPointer(3), 2000));
-    game.PedState(2).hasClump = false;
-    EXPECT_FALSE(Airborne::Start(table, game.PedPointer(2), 2000));
+    game.PedState(129).hasClump = false;
+    EXPECT_FALSE(Airborne::Start(table, game.PedPointer(129), 2000));
     game.blendFails = true;
-    game.PedState(2).hasClump = true;
-    EXPECT_FALSE(Airborne::Start(table, game.PedPointer(2), 2000));
+    game.PedState(129).hasClump = true;
+    EXPECT_FALSE(Airborne::Start(table, game.PedPointer(129), 2000));
     EXPECT_EQ(table.entries[5].reference, -1);
 }
 

@@ -23,7 +23,12 @@ void AirBlast::CollectPoolCandidates(const EntityPoolView& pool, std::uint8_t ki
         return;
     }
     const std::int32_t slots = std::min(pool.size, limit);
+    // Entries lie far apart: ask for the next ones' first bytes while this one is judged.
+    constexpr std::int32_t kAhead = 16;
     for (std::int32_t i = 0; i < slots; ++i) {
+        if (i + kAhead < slots) {
+            __builtin_prefetch(pool.objects + static_cast<std::size_t>(i + kAhead) * pool.entrySize + game::entity::kFlags1C);
+        }
         const std::int8_t flag = pool.flags[i];
         if (flag < 0) continue;
         const std::uint8_t* entity = pool.objects + static_cast<std::size_t>(i) * pool.entrySize;
