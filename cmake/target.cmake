@@ -62,10 +62,11 @@ add_library(fixtures STATIC ${FIXTURE_SOURCES} "${CMAKE_SOURCE_DIR}/cmake/empty.
 target_link_libraries(fixtures PUBLIC core)
 
 # Wine's DLL overrides for every test program: the runner's own (no Mono, no Gecko); the fake
-# DirectSound beside the programs (tests/win32/dlls/dsound.cpp) in place of Wine's; and no desktop
+# DirectSound and HLSL compiler beside the programs (tests/win32/dlls/dsound.cpp, d3dcompiler_47.cpp)
+# in place of Wine's; and no desktop
 # process, which a search for the game's window would start and which crashes under emulation. The
 # escaped semicolons keep them in one variable.
-set(WINE_TEST_DLL_OVERRIDES "mscoree,mshtml=\\;dsound=n\\;explorer.exe=d")
+set(WINE_TEST_DLL_OVERRIDES "mscoree,mshtml=\\;dsound=n\\;d3dcompiler_47=n\\;explorer.exe=d")
 
 # Each tests/win32/*.cpp is one test program, linked away from the game image's range so that a
 # test can lay out game memory at 0x00400000 itself.
@@ -79,6 +80,9 @@ foreach(src IN LISTS WIN32_TEST_SOURCES)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "WINEPRELOADRESERVE=400000-1000000;WINEDLLOVERRIDES=${WINE_TEST_DLL_OVERRIDES}"
                        TIMEOUT 600)
 endforeach()
+
+# The pressure wave's Direct3D side, tested on its own against a recording device.
+target_sources(PressureWaveDrawTest PRIVATE "${CMAKE_SOURCE_DIR}/vorthen/effects/PressureWaveWin32.cpp")
 
 # Small DLLs that tests load as stand-ins for other modules (tests/win32/dlls/NAME.cpp -> NAME.dll).
 file(GLOB WIN32_TEST_DLLS CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/win32/dlls/*.cpp")
