@@ -1,4 +1,9 @@
 # Host build: every piece of pure logic, tested with GoogleTest and measured with Google Benchmark.
+# With OMBRIX_FUZZ (a clang build) only the readers' fuzz targets are built instead.
+if(OMBRIX_FUZZ)
+  include(cmake/fuzz.cmake)
+  return()
+endif()
 enable_testing()
 find_package(GTest REQUIRED)
 find_package(benchmark QUIET)

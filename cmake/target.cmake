@@ -48,6 +48,12 @@ add_asi_module(VorthenGun vorthen/VorthenProduct.h vorthen slotweapon)
 add_asi_module(Lumvex lumvex/LumvexProduct.h lumvex slotweapon)
 add_custom_target(modules DEPENDS VorthenGun Lumvex)
 
+# The weapon engine's 32-bit glue. The hub's module that carries it comes later; until then test
+# programs link it as a library.
+file(GLOB_RECURSE ENGINE_WIN32 CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/ombrix/engine/*Win32.cpp")
+add_library(ombrix_engine_win32 STATIC ${ENGINE_WIN32})
+target_link_libraries(ombrix_engine_win32 PUBLIC core)
+
 # GoogleTest for the 32-bit test programs, built from Debian's source.
 set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
@@ -62,11 +68,10 @@ add_library(fixtures STATIC ${FIXTURE_SOURCES} "${CMAKE_SOURCE_DIR}/cmake/empty.
 target_link_libraries(fixtures PUBLIC core)
 
 # Wine's DLL overrides for every test program: the runner's own (no Mono, no Gecko); the fake
-# DirectSound and HLSL compiler beside the programs (tests/win32/dlls/dsound.cpp, d3dcompiler_47.cpp)
-# in place of Wine's; and no desktop
+# DirectSound beside the programs (tests/win32/dlls/dsound.cpp) in place of Wine's; and no desktop
 # process, which a search for the game's window would start and which crashes under emulation. The
 # escaped semicolons keep them in one variable.
-set(WINE_TEST_DLL_OVERRIDES "mscoree,mshtml=\\;dsound=n\\;d3dcompiler_47=n\\;explorer.exe=d")
+set(WINE_TEST_DLL_OVERRIDES "mscoree,mshtml=\\;dsound=n\\;explorer.exe=d")
 
 # Each tests/win32/*.cpp is one test program, linked away from the game image's range so that a
 # test can lay out game memory at 0x00400000 itself.
@@ -75,14 +80,28 @@ foreach(src IN LISTS WIN32_TEST_SOURCES)
   get_filename_component(name "${src}" NAME_WE)
   add_executable(${name} "${src}")
   target_link_libraries(${name} PRIVATE fixtures core win32_test_main)
+  if(name MATCHES "^WeaponEngine")
+    target_link_libraries(${name} PRIVATE ombrix_engine_win32)
+  endif()
   target_link_options(${name} PRIVATE -Wl,--image-base,0x10000000)
   add_test(NAME ${name} COMMAND "${WINE32_RUN}" "$<TARGET_FILE:${name}>")
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "WINEPRELOADRESERVE=400000-1000000;WINEDLLOVERRIDES=${WINE_TEST_DLL_OVERRIDES}"
                        TIMEOUT 600)
 endforeach()
 
-# The pressure wave's Direct3D side, tested on its own against a recording device.
+# The pressure wave's Direct3D side, tested on its own against a recording device and a recording
+# shader compiler that lives in a folder of its own and is loaded by its path.
 target_sources(PressureWaveDrawTest PRIVATE "${CMAKE_SOURCE_DIR}/vorthen/effects/PressureWaveWin32.cpp")
+add_library(RecordingShaderCompiler SHARED "${CMAKE_SOURCE_DIR}/tests/win32/shader/RecordingShaderCompiler.cpp"
+  "${CMAKE_SOURCE_DIR}/tests/win32/shader/RecordingShaderCompiler.def")
+set_target_properties(RecordingShaderCompiler PROPERTIES PREFIX "" OUTPUT_NAME "d3dcompiler_47"
+  RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/win32-shader-compiler")
+target_include_directories(RecordingShaderCompiler PRIVATE "${CMAKE_SOURCE_DIR}")
+add_dependencies(PressureWaveDrawTest RecordingShaderCompiler)
+string(REPLACE "/" "\\\\" SHADER_COMPILER_WINDOWS "Z:${CMAKE_BINARY_DIR}/win32-shader-compiler/d3dcompiler_47.dll")
+target_compile_definitions(PressureWaveDrawTest PRIVATE "RECORDING_SHADER_COMPILER=L\"${SHADER_COMPILER_WINDOWS}\"")
+set_tests_properties(PressureWaveDrawTest PROPERTIES
+  ENVIRONMENT "WINEPRELOADRESERVE=400000-1000000;WINEDLLOVERRIDES=${WINE_TEST_DLL_OVERRIDES}\\;d3dcompiler_47=n,b")
 
 # Small DLLs that tests load as stand-ins for other modules (tests/win32/dlls/NAME.cpp -> NAME.dll).
 file(GLOB WIN32_TEST_DLLS CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/win32/dlls/*.cpp")

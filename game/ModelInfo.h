@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "game/CallingConventions.h"
+#include "game/Pool.h"
 #include "game/RenderWare.h"
 
 namespace game {
@@ -23,11 +24,7 @@ inline constexpr std::uint32_t kTextureDictionary = 0x0A; // int16, index in the
 inline constexpr std::uint32_t kTxdPoolPointer = 0xC8800C;
 inline constexpr std::uint32_t kTxdEntrySize = 12;
 
-struct TxdPool {
-    std::uint8_t* objects;
-    std::int8_t* byteMap;
-    std::int32_t size;
-};
+using TxdPool = Pool;
 
 // A key extended by the characters of a string, as the game keys its texture names.
 inline std::uint32_t AppendStringToKey(std::uint32_t key, const char* text) {

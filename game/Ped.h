@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "game/CallingConventions.h"
+#include "game/Pool.h"
 #include "game/RenderWare.h"
 
 namespace game {
@@ -73,11 +74,7 @@ inline constexpr std::uint16_t kStatMuscle = 23;
 // The ped pool: a CPool whose byte map marks free slots with the sign bit.
 inline constexpr std::uint32_t kPedPoolPointer = 0xB74490;
 inline constexpr std::uint32_t kPedSize = 0x7C4;
-struct PedPool {
-    std::uint8_t* objects;
-    std::int8_t* byteMap;
-    std::int32_t size;
-};
+using PedPool = Pool;
 
 inline PedPool* GetPedPool() {
     return *reinterpret_cast<PedPool**>(static_cast<std::uintptr_t>(kPedPoolPointer));
@@ -140,6 +137,20 @@ inline constexpr std::uint32_t kMuzzleBone = 24;
 // The world position of a point given in a bone's frame (the offset is replaced by the result).
 inline void GetTransformedBonePosition(CPed* ped, RwV3d& offsetInPositionOut, std::uint32_t bone, bool updateSkin) {
     At<void(GAME_THISCALL*)(CPed*, RwV3d&, std::uint32_t, bool)>(0x5E01C0)(ped, offsetInPositionOut, bone, updateSkin);
+}
+
+}  // namespace game
+
+namespace game {
+
+namespace ped {
+inline constexpr std::uint32_t kVehicle = 0x58C;  // CVehicle* the ped is in or entering, or null
+inline constexpr std::uint32_t kRightHandBone = 25;
+}  // namespace ped
+
+// A bone's position in the world, updating the skin's matrices first when asked.
+inline void GetBonePosition(CPed* ped, RwV3d* out, std::uint32_t bone, bool updateSkin) {
+    At<void(GAME_THISCALL*)(CPed*, RwV3d*, std::uint32_t, bool)>(0x5E01C0)(ped, out, bone, updateSkin);
 }
 
 }  // namespace game

@@ -68,3 +68,13 @@ inline std::int32_t WeaponInfoModel(const CWeaponInfo* info) {
 }
 
 }  // namespace game
+
+namespace game {
+namespace weapon_info {
+inline constexpr std::uint32_t kClipSize = 0x20;  // int16
+}  // namespace weapon_info
+
+inline std::int16_t WeaponInfoClipSize(const CWeaponInfo* info) {
+    return *reinterpret_cast<const std::int16_t*>(reinterpret_cast<const std::uint8_t*>(info) + weapon_info::kClipSize);
+}
+}  // namespace game

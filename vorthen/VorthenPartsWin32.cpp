@@ -240,7 +240,8 @@ std::uint8_t VorthenParts::Fire(Runtime& rt, void*, void* targetEntity, void* ta
     } else {
         game::RwV3d cameraPosition{};
         aimPoint = {};
-        game::FindThirdPersonAimPoint(game::TheCamera(), kProfile.cameraAimRange, muzzle, cameraPosition, aimPoint);
+        game::Find3rdPersonCamTargetVector(game::TheCamera(), kProfile.cameraAimRange, muzzle, &cameraPosition,
+                                           &aimPoint);
     }
     Vec3 aim;
     if (!AimTowards(muzzle, aimPoint, aim)) return 0;

@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/gamehost/GameFolder.h"
-#include "tests/gamehost/GameImage.h"
+#include "tests/gamehost/StandInGame.h"
+#include "tests/gamehost/image/GameImage.h"
+#include "tests/gamehost/scenario/GameFolder.h"
 
 using namespace gamehost;
 using Lines = std::vector<std::string>;
@@ -42,7 +43,7 @@ std::uint32_t EventCalls() { return *reinterpret_cast<volatile std::uint32_t*>(k
 class GameHost : public ::testing::Test {
 protected:
     void LayOut(Executable executable = Executable::UsCompact) {
-        ASSERT_TRUE(LayOutGameImage(executable));
+        ASSERT_TRUE(StartStandInGame(executable));
         ASSERT_EQ(CallHookedFunctions(), ExpectedHookedResults());
     }
 };
@@ -159,7 +160,7 @@ namespace {
 // site as it was.
 void RunChangedSite(const std::wstring& name, std::uint32_t address, const std::string& lumvexLine,
                     const std::string& vorthenLine) {
-    ASSERT_TRUE(LayOutGameImage(Executable::UsCompact));
+    ASSERT_TRUE(StartStandInGame(Executable::UsCompact));
     PatchCodeByte(address, static_cast<std::uint8_t>(*reinterpret_cast<const std::uint8_t*>(address) ^ 0x01));
     std::vector<std::uint8_t> hookSites;
     for (std::uint32_t site : kHookSites) {

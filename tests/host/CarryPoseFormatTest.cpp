@@ -262,3 +262,38 @@ TEST(CarryPoseLoad, VorthenGunBuildTakesThePathAloneAndResetsTheState) {
     EXPECT_FALSE(pose.loaded);
     EXPECT_TRUE(pose.bones.empty());
 }
+
+TEST(ParseLxh, StoresEachRotationAsTheStraightforwardDivisionByItsLength) {
+    LxhFile file = MakeLxhFile(241, 241, 241, 241);
+    std::uint32_t state = 777;
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<float>(state >> 8) / 16777216.0f * 2.0f - 1.0f;
+    };
+    // Rotations of every squared length the reader takes (within 0.002 of 1), in every direction.
+    const auto rotation = [&next] {
+        const Quaternion q{next(), next(), next(), next()};
+        const float scale = std::sqrt((1.0f + 0.00195f * next()) / (q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w));
+        return Quaternion{q.x * scale, q.y * scale, q.z * scale, q.w * scale};
+    };
+    for (fixtures::LxhClip& clip : file.clips) {
+        for (fixtures::LxhKey& key : clip.keys) key = {rotation(), rotation()};
+    }
+    CarryPose pose;
+    ASSERT_TRUE(Parse(pose, WriteLxh(file)));
+    const auto divided = [](const Quaternion& q) {
+        const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+        return Quaternion{q.x / length, q.y / length, q.z / length, q.w / length};
+    };
+    const auto same = [](const Quaternion& a, const Quaternion& b) {
+        return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+    };
+    std::size_t differing = 0;
+    for (std::size_t c = 0; c < file.clips.size(); ++c) {
+        for (std::size_t k = 0; k < file.clips[c].keys.size(); ++k) {
+            differing += !same(pose.clips[c].keys[k].first, divided(file.clips[c].keys[k].first));
+            differing += !same(pose.clips[c].keys[k].second, divided(file.clips[c].keys[k].second));
+        }
+    }
+    EXPECT_EQ(differing, 0u);
+}

@@ -322,3 +322,29 @@ TEST(LxrMasks, ShowAtAKeysTimeAndHoldUntilTheNext) {
     // Without masks every part keeps being drawn.
     EXPECT_TRUE(weaponlib::IsLxrPartVisible(ParsedTrack(MakeLxrClip(2, 1, 100)), 0, 50));
 }
+
+TEST(ParseLxr, StoresEachRotationAsTheStraightforwardDivisionByItsLength) {
+    // Rotations of every squared length the reader takes, in every direction.
+    LxrClip clip = MakeLxrClip(600, 32, 3000);
+    std::uint32_t state = 12345;
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<float>(state >> 8) / 16777216.0f * 2.0f - 1.0f;
+    };
+    for (LxrKey& key : clip.keys) {
+        Quaternion q{next(), next(), next(), next()};
+        const float scale = std::sqrt((1.0f + 0.0099f * next()) / (q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w));
+        key.rotation = {q.x * scale, q.y * scale, q.z * scale, q.w * scale};
+    }
+    LxrTrack track;
+    ASSERT_TRUE(Parse(track, WriteLxr(clip)));
+    std::size_t differing = 0;
+    for (std::size_t k = 0; k < clip.keys.size(); ++k) {
+        const Quaternion& q = clip.keys[k].rotation;
+        const double length = std::sqrt(double(q.x) * q.x + double(q.y) * q.y + double(q.z) * q.z + double(q.w) * q.w);
+        const Quaternion& stored = track.keys[k].rotation;
+        differing += stored.x != static_cast<float>(q.x / length) || stored.y != static_cast<float>(q.y / length) ||
+                     stored.z != static_cast<float>(q.z / length) || stored.w != static_cast<float>(q.w / length);
+    }
+    EXPECT_EQ(differing, 0u);
+}

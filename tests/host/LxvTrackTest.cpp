@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <vector>
@@ -182,4 +184,75 @@ TEST(SampleLxv, WritesNothingUnlessLoadedAndSizedExactly) {
     broken.vertices.pop_back();
     EXPECT_FALSE(weaponlib::SampleLxv(broken, 50, out.data(), 3));
     for (const LxvVertex& v : out) EXPECT_EQ(v.px, 9.0f);
+}
+
+namespace {
+
+// The blend as the format describes it, vertex by vertex in double precision: the packed loops
+// must store exactly these floats.
+LxvVertex StraightforwardBlend(const LxvVertex& a, const LxvVertex& b, double f) {
+    const double g = 1.0 - f;
+    double n[3] = {a.nx * g + b.nx * f, a.ny * g + b.ny * f, a.nz * g + b.nz * f};
+    double squared = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
+    if (squared < 1e-12) {
+        const LxvVertex& nearer = f < 0.5 ? a : b;
+        n[0] = nearer.nx;
+        n[1] = nearer.ny;
+        n[2] = nearer.nz;
+        squared = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
+    }
+    const double length = std::sqrt(squared);
+    return {static_cast<float>(a.px * g + b.px * f), static_cast<float>(a.py * g + b.py * f),
+            static_cast<float>(a.pz * g + b.pz * f), static_cast<float>(n[0] / length),
+            static_cast<float>(n[1] / length), static_cast<float>(n[2] / length)};
+}
+
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
+TEST(SampleLxv, PackedLoopsStoreTheStraightforwardFloatsOnEveryVertex) {
+    // Odd and even counts, so that the four-lane, two-lane and single-vertex ends all run.
+    for (const std::uint32_t vertexCount : {1u, 2u, 7u, 10u, 1001u}) {
+        // 800 ms over 8 frame steps: every 50 ms is half way, where turned-around normals cancel out.
+        const LxvClip clip = fixtures::MakeScatteredLxvClip(9, vertexCount, 800, vertexCount);
+        LxvTrack track;
+        ASSERT_TRUE(Parse(track, WriteLxv(clip)));
+        std::vector<LxvVertex> out(vertexCount);
+        for (const weaponlib::LxvLanes lanes : {weaponlib::LxvLanes::Widest, weaponlib::LxvLanes::Two}) {
+            for (std::uint32_t timeMs = 0; timeMs <= 810; timeMs += 5) {
+                ASSERT_TRUE(weaponlib::SampleLxvWithLanes(track, timeMs, out.data(), out.size(), lanes));
+                const double u = std::min(timeMs, 800u) * 8.0 / 800.0;
+                const std::uint32_t i0 = std::min(static_cast<std::uint32_t>(u), 8u);
+                const std::uint32_t i1 = std::min(i0 + 1, 8u);
+                for (std::uint32_t v = 0; v < vertexCount; ++v) {
+                    const LxvVertex want = StraightforwardBlend(clip.vertices[i0 * vertexCount + v],
+                                                                clip.vertices[i1 * vertexCount + v], u - i0);
+                    const LxvVertex& got = out[v];
+                    ASSERT_TRUE(SameBits(got.px, want.px) && SameBits(got.py, want.py) && SameBits(got.pz, want.pz) &&
+                                SameBits(got.nx, want.nx) && SameBits(got.ny, want.ny) && SameBits(got.nz, want.nz))
+                        << vertexCount << " vertices, " << timeMs << " ms, vertex " << v;
+                }
+            }
+        }
+    }
+}
+
+TEST(ParseLxv, TakesTheFileBufferAsItsVertexStore) {
+    const LxvClip clip = fixtures::MakeScatteredLxvClip(3, 5, 900);
+    std::vector<std::uint8_t> file = WriteLxv(clip);
+    LxvTrack track;
+    ASSERT_TRUE(ParseLxv(track, std::move(file)));
+    EXPECT_EQ(track.frameName, "spring");
+    ASSERT_EQ(track.vertices.size(), clip.vertices.size());
+    for (std::size_t i = 0; i < clip.vertices.size(); ++i) {
+        EXPECT_EQ(track.vertices[i].pz, clip.vertices[i].pz);
+        EXPECT_EQ(track.vertices[i].nx, clip.vertices[i].nx);
+    }
+
+    // A record broken in the last frame is found even though earlier frames were already rearranged.
+    LxvClip broken = clip;
+    broken.vertices.back().nz = std::numeric_limits<float>::infinity();
+    EXPECT_FALSE(ParseLxv(track, WriteLxv(broken)));
+    EXPECT_TRUE(IsEmpty(track));
 }

@@ -261,3 +261,24 @@ TEST(ParseWaveFile, ChunkWalkStaysInsideTheFile) {
         EXPECT_EQ(Parse(file, kHubWaveRules), c.expected);
     }
 }
+
+TEST(TakeWaveFile, KeepsTheSamplesInTheFilesBufferWithTheSameVerdicts) {
+    const WaveParameters good;
+    const Bytes second{6, 0, 8, 0, 10, 0};
+    // A "data" chunk that is not the last: the samples move to the front from the middle.
+    const Bytes twoData = fixtures::WriteRiffWave(
+        {{"data", {2, 0}}, {"fmt ", fixtures::WaveFormatBody(good)}, {"data", second}, {"LIST", Bytes(9, 1)}});
+    WaveFormat format;
+    Bytes samples{1};
+    ASSERT_EQ(weaponlib::TakeWaveFile(Bytes(twoData), kHubWaveRules, format, samples), WaveRefusal::None);
+    EXPECT_EQ(samples, second);
+    EXPECT_EQ(format.samplesPerSecond, good.sampleRate);
+
+    format = WaveFormat{};
+    samples = {1, 2, 3};
+    for (const Bytes& refused : {fixtures::WriteWaveFile(WithRate(8000)), Bytes(twoData.begin(), twoData.end() - 5)}) {
+        EXPECT_EQ(weaponlib::TakeWaveFile(Bytes(refused), kHubWaveRules, format, samples), Parse(refused, kHubWaveRules));
+        EXPECT_EQ(samples, (Bytes{1, 2, 3}));
+        EXPECT_EQ(format.channels, 0);
+    }
+}

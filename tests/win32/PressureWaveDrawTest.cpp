@@ -1,5 +1,5 @@
 // The pressure wave's Direct3D 9 side against a recording device: the shader compiled through the
-// compiler library found at run time (the fake d3dcompiler_47.dll beside the programs), the scene
+// compiler library found at run time (a recording d3dcompiler_47.dll, loaded first by its path), the scene
 // copy, the state block, the draw, and above all that every reference a frame takes is given back
 // on every way out, so that a failing frame never blocks the game's next device reset.
 
@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "tests/win32/dlls/FakeShaderCompilerRecord.h"
+#include "tests/win32/shader/RecordingShaderCompilerRecord.h"
 #include "vorthen/effects/PressureWave.h"
 
 namespace {
@@ -208,7 +208,8 @@ IDirect3DDevice9Vtbl* DeviceTable() {
 }
 
 fakecompiler::Record* CompilerRecord() {
-    HMODULE library = LoadLibraryW(L"d3dcompiler_47.dll");
+    // Loaded by its path first, the module's own load by name finds it among the loaded modules.
+    HMODULE library = LoadLibraryW(RECORDING_SHADER_COMPILER);
     auto get = reinterpret_cast<fakecompiler::GetRecordFn>(
         reinterpret_cast<void*>(GetProcAddress(library, "FakeShaderCompilerGetRecord")));
     return get != nullptr ? get() : nullptr;

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <vector>
 
+#include "weaponlib/files/WholeFile.h"
+
 namespace weaponlib {
 
 namespace {
@@ -12,6 +14,11 @@ void DiscardPoseSet(CarryPose& pose) {
     pose.loaded = false;
     pose.bones.clear();
     for (CarryPoseClip& clip : pose.clips) clip = CarryPoseClip{};
+}
+
+bool ReadFromStream(void* source, std::uint8_t* out, std::size_t bytes) {
+    return static_cast<bool>(static_cast<std::ifstream*>(source)->read(reinterpret_cast<char*>(out),
+                                                                       static_cast<std::streamsize>(bytes)));
 }
 
 }  // namespace
@@ -61,8 +68,8 @@ bool CarryPose::LoadFile(const std::filesystem::path& path) {
     const std::streamoff size = file.tellg();
     if (size < 1 || size > static_cast<std::streamoff>(kLxhMaxFileBytes)) return false;
     file.seekg(0, std::ios::beg);
-    std::vector<std::uint8_t> data(static_cast<std::size_t>(size));
-    if (!file.read(reinterpret_cast<char*>(data.data()), size)) return false;
+    std::vector<std::uint8_t> data;
+    if (!ReadWholeFile(static_cast<std::size_t>(size), ReadFromStream, &file, data)) return false;
     loaded = ParseLxh(data.data(), data.size());
     return loaded;
 }

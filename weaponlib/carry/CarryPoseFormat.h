@@ -47,6 +47,11 @@ struct CarryPoseBone {
 struct CarryPoseClip {
     CarryPoseClip();
     ~CarryPoseClip();
+    // Moving hands the keys over; without these the declared destructor would make every move a copy.
+    CarryPoseClip(CarryPoseClip&&) noexcept = default;
+    CarryPoseClip& operator=(CarryPoseClip&&) noexcept = default;
+    CarryPoseClip(const CarryPoseClip&) = default;
+    CarryPoseClip& operator=(const CarryPoseClip&) = default;
 
     float durationSeconds;
     std::uint32_t frameCount;

@@ -22,6 +22,14 @@ public:
         return true;
     }
 
+    // Steps over count bytes, handing out where they start; false (nothing taken) when they are not there.
+    bool Take(std::size_t count, const std::uint8_t*& at) {
+        if (count > Remaining()) return false;
+        at = data_ + offset_;
+        offset_ += count;
+        return true;
+    }
+
     bool ReadU32(std::uint32_t& out) {
         std::uint8_t b[4];
         if (!ReadBytes(b, 4)) return false;

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <utility>
 
 #include "weaponlib/files/AssetFile.h"
 #include "weaponlib/motion/DeformBinding.h"
@@ -76,8 +77,8 @@ bool DeformMotion::LoadChecked(game::RpClump* clump, const std::wstring& lxvPath
     if (clump == nullptr || game::RpClumpGetFrame(clump) == nullptr) return false;
     std::vector<std::uint8_t> bytes;
     if (!ReadAssetFile(lxvPath, kLxvHeaderBytes, kLxvMaxFileBytes, bytes)) return false;
-    if (!ParseLxv(track, bytes.data(), bytes.size())) return false;
-    bytes = std::vector<std::uint8_t>();
+    // The file's buffer becomes the vertex store: the clip is never held twice.
+    if (!ParseLxv(track, std::move(bytes))) return false;
 
     NamedFrameAtomicSearch search;
     search.frameName = track.frameName.c_str();

@@ -1,6 +1,9 @@
 #include "weaponlib/motion/LxrTrack.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -9,6 +12,9 @@
 
 namespace weaponlib {
 
+// Keys are copied from the file as they lie in memory.
+static_assert(std::endian::native == std::endian::little, "LXR files are little-endian");
+
 namespace {
 
 constexpr std::uint64_t kHeaderBytes = 16;
@@ -16,26 +22,58 @@ constexpr std::uint64_t kKeyBytes = 28;
 constexpr double kMinSquaredLength = 0.99;
 constexpr double kMaxSquaredLength = 1.01;
 
-bool IsTranslationAllowed(float c) { return std::isfinite(c) && std::fabs(c) <= kLxrMaxTranslation; }
-
-// Tests a key's floats and normalises its rotation; false when the key breaks a rule.
-bool AcceptKey(LxrKey& key) {
-    if (!IsTranslationAllowed(key.tx) || !IsTranslationAllowed(key.ty) || !IsTranslationAllowed(key.tz)) return false;
-    Quaternion& q = key.rotation;
-    if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z) || !std::isfinite(q.w)) return false;
-    const double squared = static_cast<double>(q.x) * q.x + static_cast<double>(q.y) * q.y +
-                           static_cast<double>(q.z) * q.z + static_cast<double>(q.w) * q.w;
-    if (!(squared >= kMinSquaredLength && squared <= kMaxSquaredLength)) return false;
-    const double length = std::sqrt(squared);
-    q = {static_cast<float>(q.x / length), static_cast<float>(q.y / length), static_cast<float>(q.z / length),
-         static_cast<float>(q.w / length)};
+// Reads the file's keys into `keys`, judging each, and stores every rotation divided by its
+// length; false at the first broken key. Two keys at a time: their rotations widened to double
+// precision in two lanes, one packed square root and one packed division give both inverse
+// lengths, by which the components are multiplied. A component that is not finite, or so large that
+// its square overflows, makes the squared length infinite or NaN, so the length test refuses every
+// such rotation on its own.
+bool ReadKeys(const std::uint8_t* file, std::vector<LxrKey>& keys) {
+    const __m128 translationLimit = _mm_set1_ps(kLxrMaxTranslation);
+    const __m128 signless = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128d lowest = _mm_set1_pd(kMinSquaredLength);
+    const __m128d highest = _mm_set1_pd(kMaxSquaredLength);
+    const __m128d one = _mm_set1_pd(1.0);
+    const std::size_t count = keys.size();
+    for (std::size_t k = 0; k < count; k += 2) {
+        // An odd last key is read twice, as both lanes.
+        const std::size_t second = k + 1 < count ? k + 1 : k;
+        const float* a = reinterpret_cast<const float*>(file + k * kKeyBytes);
+        const float* b = reinterpret_cast<const float*>(file + second * kKeyBytes);
+        const __m128 headA = _mm_loadu_ps(a);
+        const __m128 headB = _mm_loadu_ps(b);
+        // tx, ty, tz of both keys within the limit (NaN compares false).
+        const int translationsAllowed = _mm_movemask_ps(_mm_cmple_ps(_mm_and_ps(headA, signless), translationLimit)) &
+                                        _mm_movemask_ps(_mm_cmple_ps(_mm_and_ps(headB, signless), translationLimit));
+        if ((translationsAllowed & 7) != 7) return false;
+        const __m128 qa = _mm_loadu_ps(a + 3);
+        const __m128 qb = _mm_loadu_ps(b + 3);
+        const __m128 xy = _mm_unpacklo_ps(qa, qb);  // xa xb ya yb
+        const __m128 zw = _mm_unpackhi_ps(qa, qb);  // za zb wa wb
+        const __m128d x = _mm_cvtps_pd(xy);
+        const __m128d y = _mm_cvtps_pd(_mm_movehl_ps(xy, xy));
+        const __m128d z = _mm_cvtps_pd(zw);
+        const __m128d w = _mm_cvtps_pd(_mm_movehl_ps(zw, zw));
+        const __m128d squared = _mm_add_pd(
+            _mm_add_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)), _mm_mul_pd(z, z)), _mm_mul_pd(w, w));
+        if (_mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(squared, lowest), _mm_cmple_pd(squared, highest))) != 3) {
+            return false;
+        }
+        const __m128d inverse = _mm_div_pd(one, _mm_sqrt_pd(squared));
+        const __m128 nx = _mm_cvtpd_ps(_mm_mul_pd(x, inverse));
+        const __m128 ny = _mm_cvtpd_ps(_mm_mul_pd(y, inverse));
+        const __m128 nz = _mm_cvtpd_ps(_mm_mul_pd(z, inverse));
+        const __m128 nw = _mm_cvtpd_ps(_mm_mul_pd(w, inverse));
+        const __m128 nxy = _mm_unpacklo_ps(nx, ny);  // xa ya xb yb
+        const __m128 nzw = _mm_unpacklo_ps(nz, nw);  // za wa zb wb
+        std::memcpy(&keys[k].tx, a, 3 * sizeof(float));
+        _mm_storeu_ps(&keys[k].rotation.x, _mm_movelh_ps(nxy, nzw));
+        if (second != k) {
+            std::memcpy(&keys[second].tx, b, 3 * sizeof(float));
+            _mm_storeu_ps(&keys[second].rotation.x, _mm_movehl_ps(nzw, nxy));
+        }
+    }
     return true;
-}
-
-bool ReadKey(LittleEndianReader& reader, LxrKey& key) {
-    return reader.ReadF32(key.tx) && reader.ReadF32(key.ty) && reader.ReadF32(key.tz) &&
-           reader.ReadF32(key.rotation.x) && reader.ReadF32(key.rotation.y) && reader.ReadF32(key.rotation.z) &&
-           reader.ReadF32(key.rotation.w);
 }
 
 bool HoldsSampleableClip(const LxrTrack& track) {
@@ -90,10 +128,10 @@ bool ParseLxr(LxrTrack& track, const std::uint8_t* data, std::size_t size, const
         names.push_back(std::move(name));
     }
 
+    // The size rule above puts every key inside the file, right after the names.
+    static_assert(sizeof(LxrKey) == kKeyBytes, "seven packed floats, as in the file");
     std::vector<LxrKey> keys(static_cast<std::size_t>(keyCount));
-    for (LxrKey& key : keys) {
-        if (!ReadKey(reader, key) || !AcceptKey(key)) return false;
-    }
+    if (!ReadKeys(data + kHeaderBytes + kAssetNameFieldBytes * partCount, keys)) return false;
 
     track.partNames = std::move(names);
     track.keys = std::move(keys);

@@ -1,8 +1,11 @@
 #include "weaponlib/motion/LxvTrack.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "weaponlib/files/AssetName.h"
 #include "weaponlib/files/LittleEndianReader.h"
@@ -11,7 +14,6 @@ namespace weaponlib {
 
 namespace {
 
-constexpr std::uint64_t kVertexBytes = 24;
 constexpr double kMinNormalSquared = 1e-12;
 constexpr double kMaxNormalSquared = 1e12;
 
@@ -24,10 +26,247 @@ bool AcceptVertex(const LxvVertex& v) {
     return squared >= kMinNormalSquared && squared <= kMaxNormalSquared;
 }
 
-bool ReadVertex(LittleEndianReader& reader, LxvVertex& v) {
-    return reader.ReadF32(v.px) && reader.ReadF32(v.py) && reader.ReadF32(v.pz) && reader.ReadF32(v.nx) &&
-           reader.ReadF32(v.ny) && reader.ReadF32(v.nz);
+struct LxvHeader {
+    std::uint32_t frameCount = 0;
+    std::uint32_t vertexCount = 0;
+    std::uint32_t durationMs = 0;
+    std::string frameName;
+};
+
+// Every rule but the vertex records'.
+bool ReadHeader(const std::uint8_t* data, std::size_t size, LxvHeader& header) {
+    if (!IsLxvFileSizeAllowed(size)) return false;
+    LittleEndianReader reader(data, size);
+    char magic[4];
+    if (!reader.ReadBytes(magic, 4) || std::memcmp(magic, "LXV1", 4) != 0) return false;
+    if (!reader.ReadU32(header.frameCount) || !reader.ReadU32(header.vertexCount) ||
+        !reader.ReadU32(header.durationMs)) {
+        return false;
+    }
+    if (header.frameCount < kLxvMinFrames || header.frameCount > kLxvMaxFrames) return false;
+    if (header.vertexCount < kLxvMinVertices || header.vertexCount > kLxvMaxVertices) return false;
+    if (header.durationMs < kLxvMinDurationMs || header.durationMs > kLxvMaxDurationMs) return false;
+    const std::uint64_t vertexRecords = static_cast<std::uint64_t>(header.frameCount) * header.vertexCount;
+    if (size != kLxvHeaderBytes + kLxvVertexBytes * vertexRecords) return false;
+    std::uint8_t field[kAssetNameFieldBytes];
+    return reader.ReadBytes(field, sizeof field) && ReadAssetNameField(field, NameTail::AllZero, header.frameName);
 }
+
+// Arranges the records that start at `from` of bytes and fills the track when all of them pass.
+bool FillTrack(LxvTrack& track, LxvHeader&& header, std::vector<std::uint8_t>&& bytes, std::size_t from) {
+    if (!ArrangeLxvFrames(bytes, from, header.frameCount, header.vertexCount, AcceptVertex)) return false;
+    track.frameCount = header.frameCount;
+    track.vertexCount = header.vertexCount;
+    track.durationMs = header.durationMs;
+    track.frameName = std::move(header.frameName);
+    track.vertices = LxvVertexStore(std::move(bytes), header.vertexCount);
+    return true;
+}
+
+// The blend of one vertex, written the straightforward way; the packed loop below must give the
+// same floats.
+void BlendVertex(const LxvVertex& a, const LxvVertex& b, double f, LxvVertex& o) {
+    const double g = 1.0 - f;
+    double nx = a.nx * g + b.nx * f;
+    double ny = a.ny * g + b.ny * f;
+    double nz = a.nz * g + b.nz * f;
+    double squared = SquaredLength(nx, ny, nz);
+    if (squared < kMinNormalSquared) {
+        // Opposite normals cancel out half way; the nearer key's normal stands in.
+        const LxvVertex& nearer = f < 0.5 ? a : b;
+        nx = nearer.nx;
+        ny = nearer.ny;
+        nz = nearer.nz;
+        squared = SquaredLength(nx, ny, nz);
+    }
+    if (squared > 0.0) {
+        const double length = std::sqrt(squared);
+        nx /= length;
+        ny /= length;
+        nz /= length;
+    }
+    o.px = static_cast<float>(a.px * g + b.px * f);
+    o.py = static_cast<float>(a.py * g + b.py * f);
+    o.pz = static_cast<float>(a.pz * g + b.pz * f);
+    o.nx = static_cast<float>(nx);
+    o.ny = static_cast<float>(ny);
+    o.nz = static_cast<float>(nz);
+}
+
+// The two frames a sample blends: each a block of six columns of vertexCount floats.
+struct FramePair {
+    const std::uint8_t* first = nullptr;
+    const std::uint8_t* second = nullptr;
+    std::size_t columnBytes = 0;
+};
+
+LxvVertex VertexAt(const std::uint8_t* frame, std::size_t columnBytes, std::size_t v) {
+    LxvVertex out;
+    float* fields[kLxvVertexFloats] = {&out.px, &out.py, &out.pz, &out.nx, &out.ny, &out.nz};
+    for (std::size_t c = 0; c < kLxvVertexFloats; ++c) std::memcpy(fields[c], frame + c * columnBytes + v * 4, 4);
+    return out;
+}
+
+void BlendVertexAt(const FramePair& frames, std::size_t v, double f, LxvVertex& out) {
+    BlendVertex(VertexAt(frames.first, frames.columnBytes, v), VertexAt(frames.second, frames.columnBytes, v), f, out);
+}
+
+// Two neighbouring floats of a column, widened.
+__m128d LoadPair(const std::uint8_t* at) {
+    return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at))));
+}
+
+// The blend of one column for two neighbouring vertices: a * g + b * f, as BlendVertex rounds it.
+__m128d BlendColumn(const std::uint8_t* a, const std::uint8_t* b, const __m128d& f, const __m128d& g) {
+    return _mm_add_pd(_mm_mul_pd(LoadPair(a), g), _mm_mul_pd(LoadPair(b), f));
+}
+
+// Vertices v and v + 1 in two lanes: the same operations in the same order as BlendVertex, so the
+// same roundings. A pair where either normal cancels out goes the straightforward way.
+void BlendVertexPairs(const FramePair& frames, std::size_t from, std::size_t count, double weight, LxvVertex* out) {
+    const __m128d f = _mm_set1_pd(weight);
+    const __m128d g = _mm_set1_pd(1.0 - weight);
+    const __m128d cancelled = _mm_set1_pd(kMinNormalSquared);
+    const std::size_t column = frames.columnBytes;
+    const std::uint8_t* a = frames.first + from * 4;
+    const std::uint8_t* b = frames.second + from * 4;
+    for (std::size_t v = from; v + 2 <= count; v += 2, a += 8, b += 8) {
+        const __m128d nx = BlendColumn(a + 3 * column, b + 3 * column, f, g);
+        const __m128d ny = BlendColumn(a + 4 * column, b + 4 * column, f, g);
+        const __m128d nz = BlendColumn(a + 5 * column, b + 5 * column, f, g);
+        const __m128d squared = _mm_add_pd(_mm_add_pd(_mm_mul_pd(nx, nx), _mm_mul_pd(ny, ny)), _mm_mul_pd(nz, nz));
+        if (_mm_movemask_pd(_mm_cmplt_pd(squared, cancelled)) != 0) {
+            BlendVertexAt(frames, v, weight, out[v]);
+            BlendVertexAt(frames, v + 1, weight, out[v + 1]);
+            continue;
+        }
+        const __m128d length = _mm_sqrt_pd(squared);
+        const __m128 px = _mm_cvtpd_ps(BlendColumn(a, b, f, g));
+        const __m128 py = _mm_cvtpd_ps(BlendColumn(a + column, b + column, f, g));
+        const __m128 pz = _mm_cvtpd_ps(BlendColumn(a + 2 * column, b + 2 * column, f, g));
+        const __m128 ux = _mm_cvtpd_ps(_mm_div_pd(nx, length));
+        const __m128 uy = _mm_cvtpd_ps(_mm_div_pd(ny, length));
+        const __m128 uz = _mm_cvtpd_ps(_mm_div_pd(nz, length));
+        // (px0 py0 pz0 nx0) (ny0 nz0 px1 py1) (pz1 nx1 ny1 nz1)
+        const __m128 t0 = _mm_unpacklo_ps(px, py);
+        const __m128 t1 = _mm_unpacklo_ps(pz, ux);
+        const __m128 t2 = _mm_unpacklo_ps(uy, uz);
+        float* o = &out[v].px;
+        _mm_storeu_ps(o, _mm_movelh_ps(t0, t1));
+        _mm_storeu_ps(o + 4, _mm_shuffle_ps(t2, t0, _MM_SHUFFLE(3, 2, 1, 0)));
+        _mm_storeu_ps(o + 8, _mm_movehl_ps(t2, t1));
+    }
+}
+
+// Four lanes where the processor has AVX: the same operations per lane as BlendVertexPairs (AVX
+// without FMA, so nothing is fused and every rounding stays where BlendVertex has it).
+__attribute__((target("avx"))) __m256d BlendColumn4(const std::uint8_t* a, const std::uint8_t* b, const __m256d& f,
+                                                     const __m256d& g) {
+    const __m256d x = _mm256_cvtps_pd(_mm_loadu_ps(reinterpret_cast<const float*>(a)));
+    const __m256d y = _mm256_cvtps_pd(_mm_loadu_ps(reinterpret_cast<const float*>(b)));
+    return _mm256_add_pd(_mm256_mul_pd(x, g), _mm256_mul_pd(y, f));
+}
+
+__attribute__((target("avx"))) void StoreInterleaved(const __m128& px, const __m128& py, const __m128& pz,
+                                                      const __m128& ux, const __m128& uy, const __m128& uz, float* o) {
+    const __m128 lo0 = _mm_unpacklo_ps(px, py);
+    const __m128 lo1 = _mm_unpacklo_ps(pz, ux);
+    const __m128 lo2 = _mm_unpacklo_ps(uy, uz);
+    const __m128 hi0 = _mm_unpackhi_ps(px, py);
+    const __m128 hi1 = _mm_unpackhi_ps(pz, ux);
+    const __m128 hi2 = _mm_unpackhi_ps(uy, uz);
+    _mm_storeu_ps(o, _mm_movelh_ps(lo0, lo1));
+    _mm_storeu_ps(o + 4, _mm_shuffle_ps(lo2, lo0, _MM_SHUFFLE(3, 2, 1, 0)));
+    _mm_storeu_ps(o + 8, _mm_movehl_ps(lo2, lo1));
+    _mm_storeu_ps(o + 12, _mm_movelh_ps(hi0, hi1));
+    _mm_storeu_ps(o + 16, _mm_shuffle_ps(hi2, hi0, _MM_SHUFFLE(3, 2, 1, 0)));
+    _mm_storeu_ps(o + 20, _mm_movehl_ps(hi2, hi1));
+}
+
+__attribute__((target("avx"))) std::size_t BlendVertexQuads(const FramePair& frames, std::size_t from,
+                                                             std::size_t count, double weight, LxvVertex* out) {
+    const __m256d f = _mm256_set1_pd(weight);
+    const __m256d g = _mm256_set1_pd(1.0 - weight);
+    const __m256d cancelled = _mm256_set1_pd(kMinNormalSquared);
+    const std::size_t column = frames.columnBytes;
+    const std::uint8_t* a = frames.first + from * 4;
+    const std::uint8_t* b = frames.second + from * 4;
+    std::size_t v = from;
+    for (; v + 4 <= count; v += 4, a += 16, b += 16) {
+        const __m256d nx = BlendColumn4(a + 3 * column, b + 3 * column, f, g);
+        const __m256d ny = BlendColumn4(a + 4 * column, b + 4 * column, f, g);
+        const __m256d nz = BlendColumn4(a + 5 * column, b + 5 * column, f, g);
+        const __m256d squared =
+            _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(nx, nx), _mm256_mul_pd(ny, ny)), _mm256_mul_pd(nz, nz));
+        if (_mm256_movemask_pd(_mm256_cmp_pd(squared, cancelled, _CMP_LT_OQ)) != 0) {
+            for (std::size_t k = 0; k < 4; ++k) BlendVertexAt(frames, v + k, weight, out[v + k]);
+            continue;
+        }
+        const __m256d length = _mm256_sqrt_pd(squared);
+        StoreInterleaved(_mm256_cvtpd_ps(BlendColumn4(a, b, f, g)),
+                         _mm256_cvtpd_ps(BlendColumn4(a + column, b + column, f, g)),
+                         _mm256_cvtpd_ps(BlendColumn4(a + 2 * column, b + 2 * column, f, g)),
+                         _mm256_cvtpd_ps(_mm256_div_pd(nx, length)), _mm256_cvtpd_ps(_mm256_div_pd(ny, length)),
+                         _mm256_cvtpd_ps(_mm256_div_pd(nz, length)), &out[v].px);
+    }
+    return v;
+}
+
+// Eight lanes where the processor has AVX-512, as BlendVertexQuads in twice the width. AVX-512
+// carries fused multiply-adds, which the compiler may form from a plain product and sum; the
+// explicitly rounded forms keep every product and sum rounded on its own.
+// GCC 12's AVX-512 header trips its own uninitialised-value warning inside these intrinsics.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+constexpr int kRoundEach = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
+
+__attribute__((target("avx512f"))) __m512d Multiply8(const __m512d& a, const __m512d& b) {
+    return _mm512_mul_round_pd(a, b, kRoundEach);
+}
+
+__attribute__((target("avx512f"))) __m512d BlendColumn8(const std::uint8_t* a, const std::uint8_t* b,
+                                                         const __m512d& f, const __m512d& g) {
+    const __m512d x = _mm512_cvtps_pd(_mm256_loadu_ps(reinterpret_cast<const float*>(a)));
+    const __m512d y = _mm512_cvtps_pd(_mm256_loadu_ps(reinterpret_cast<const float*>(b)));
+    return _mm512_add_round_pd(Multiply8(x, g), Multiply8(y, f), kRoundEach);
+}
+
+__attribute__((target("avx512f"))) std::size_t BlendVertexOctets(const FramePair& frames, std::size_t count,
+                                                                  double weight, LxvVertex* out) {
+    const __m512d f = _mm512_set1_pd(weight);
+    const __m512d g = _mm512_set1_pd(1.0 - weight);
+    const __m512d cancelled = _mm512_set1_pd(kMinNormalSquared);
+    const std::size_t column = frames.columnBytes;
+    const std::uint8_t* a = frames.first;
+    const std::uint8_t* b = frames.second;
+    std::size_t v = 0;
+    for (; v + 8 <= count; v += 8, a += 32, b += 32) {
+        const __m512d nx = BlendColumn8(a + 3 * column, b + 3 * column, f, g);
+        const __m512d ny = BlendColumn8(a + 4 * column, b + 4 * column, f, g);
+        const __m512d nz = BlendColumn8(a + 5 * column, b + 5 * column, f, g);
+        const __m512d squared = _mm512_add_round_pd(
+            _mm512_add_round_pd(Multiply8(nx, nx), Multiply8(ny, ny), kRoundEach), Multiply8(nz, nz), kRoundEach);
+        if (_mm512_cmp_pd_mask(squared, cancelled, _CMP_LT_OQ) != 0) {
+            for (std::size_t k = 0; k < 8; ++k) BlendVertexAt(frames, v + k, weight, out[v + k]);
+            continue;
+        }
+        const __m512d length = _mm512_sqrt_pd(squared);
+        const __m256 px = _mm512_cvtpd_ps(BlendColumn8(a, b, f, g));
+        const __m256 py = _mm512_cvtpd_ps(BlendColumn8(a + column, b + column, f, g));
+        const __m256 pz = _mm512_cvtpd_ps(BlendColumn8(a + 2 * column, b + 2 * column, f, g));
+        const __m256 ux = _mm512_cvtpd_ps(_mm512_div_round_pd(nx, length, kRoundEach));
+        const __m256 uy = _mm512_cvtpd_ps(_mm512_div_round_pd(ny, length, kRoundEach));
+        const __m256 uz = _mm512_cvtpd_ps(_mm512_div_round_pd(nz, length, kRoundEach));
+        StoreInterleaved(_mm256_castps256_ps128(px), _mm256_castps256_ps128(py), _mm256_castps256_ps128(pz),
+                         _mm256_castps256_ps128(ux), _mm256_castps256_ps128(uy), _mm256_castps256_ps128(uz),
+                         &out[v].px);
+        StoreInterleaved(_mm256_extractf128_ps(px, 1), _mm256_extractf128_ps(py, 1), _mm256_extractf128_ps(pz, 1),
+                         _mm256_extractf128_ps(ux, 1), _mm256_extractf128_ps(uy, 1), _mm256_extractf128_ps(uz, 1),
+                         &out[v + 4].px);
+    }
+    return v;
+}
+#pragma GCC diagnostic pop
 
 }  // namespace
 
@@ -35,37 +274,27 @@ bool IsLxvFileSizeAllowed(std::uint64_t size) { return size >= kLxvHeaderBytes &
 
 bool ParseLxv(LxvTrack& track, const std::uint8_t* data, std::size_t size) {
     track = LxvTrack{};
-    if (!IsLxvFileSizeAllowed(size)) return false;
-    LittleEndianReader reader(data, size);
-    char magic[4];
-    std::uint32_t frameCount = 0, vertexCount = 0, durationMs = 0;
-    if (!reader.ReadBytes(magic, 4) || std::memcmp(magic, "LXV1", 4) != 0) return false;
-    if (!reader.ReadU32(frameCount) || !reader.ReadU32(vertexCount) || !reader.ReadU32(durationMs)) return false;
-    if (frameCount < kLxvMinFrames || frameCount > kLxvMaxFrames) return false;
-    if (vertexCount < kLxvMinVertices || vertexCount > kLxvMaxVertices) return false;
-    if (durationMs < kLxvMinDurationMs || durationMs > kLxvMaxDurationMs) return false;
-    const std::uint64_t vertexRecords = static_cast<std::uint64_t>(frameCount) * vertexCount;
-    if (size != kLxvHeaderBytes + kVertexBytes * vertexRecords) return false;
+    LxvHeader header;
+    if (data == nullptr || !ReadHeader(data, size, header)) return false;
+    return FillTrack(track, std::move(header), std::vector<std::uint8_t>(data + kLxvHeaderBytes, data + size), 0);
+}
 
-    std::uint8_t field[kAssetNameFieldBytes];
-    std::string frameName;
-    if (!reader.ReadBytes(field, sizeof field) || !ReadAssetNameField(field, NameTail::AllZero, frameName)) return false;
-
-    std::vector<LxvVertex> vertices(static_cast<std::size_t>(vertexRecords));
-    for (LxvVertex& v : vertices) {
-        if (!ReadVertex(reader, v) || !AcceptVertex(v)) return false;
-    }
-
-    track.frameCount = frameCount;
-    track.vertexCount = vertexCount;
-    track.durationMs = durationMs;
-    track.frameName = std::move(frameName);
-    track.vertices = std::move(vertices);
-    return true;
+bool ParseLxv(LxvTrack& track, std::vector<std::uint8_t>&& file) {
+    track = LxvTrack{};
+    std::vector<std::uint8_t> bytes = std::move(file);
+    LxvHeader header;
+    if (!ReadHeader(bytes.data(), bytes.size(), header)) return false;
+    return FillTrack(track, std::move(header), std::move(bytes), kLxvHeaderBytes);
 }
 
 bool SampleLxv(const LxvTrack& track, std::uint32_t timeMs, LxvVertex* out, std::size_t count) {
+    return SampleLxvWithLanes(track, timeMs, out, count, LxvLanes::Widest);
+}
+
+bool SampleLxvWithLanes(const LxvTrack& track, std::uint32_t timeMs, LxvVertex* out, std::size_t count,
+                        LxvLanes lanes) {
     if (track.vertexCount == 0 || count != track.vertexCount || track.frameCount < 2 || track.durationMs == 0 ||
+        track.vertices.VertexCount() != track.vertexCount ||
         track.vertices.size() != static_cast<std::size_t>(track.frameCount) * track.vertexCount || out == nullptr) {
         return false;
     }
@@ -76,39 +305,20 @@ bool SampleLxv(const LxvTrack& track, std::uint32_t timeMs, LxvVertex* out, std:
     const std::uint32_t i0 = std::min(static_cast<std::uint32_t>(std::clamp(u, 0.0, static_cast<double>(last))), last);
     const double f = std::clamp(u - i0, 0.0, 1.0);
     const std::uint32_t i1 = std::min(i0 + 1, last);
-    const LxvVertex* frame0 = &track.vertices[static_cast<std::size_t>(i0) * track.vertexCount];
-    const LxvVertex* frame1 = &track.vertices[static_cast<std::size_t>(i1) * track.vertexCount];
-
-    for (std::size_t v = 0; v < count; ++v) {
-        const LxvVertex& a = frame0[v];
-        const LxvVertex& b = frame1[v];
-        const double g = 1.0 - f;
-        double nx = a.nx * g + b.nx * f;
-        double ny = a.ny * g + b.ny * f;
-        double nz = a.nz * g + b.nz * f;
-        double squared = SquaredLength(nx, ny, nz);
-        if (squared < kMinNormalSquared) {
-            // Opposite normals cancel out half way; the nearer key's normal stands in.
-            const LxvVertex& nearer = f < 0.5 ? a : b;
-            nx = nearer.nx;
-            ny = nearer.ny;
-            nz = nearer.nz;
-            squared = SquaredLength(nx, ny, nz);
-        }
-        if (squared > 0.0) {
-            const double length = std::sqrt(squared);
-            nx /= length;
-            ny /= length;
-            nz /= length;
-        }
-        LxvVertex& o = out[v];
-        o.px = static_cast<float>(a.px * g + b.px * f);
-        o.py = static_cast<float>(a.py * g + b.py * f);
-        o.pz = static_cast<float>(a.pz * g + b.pz * f);
-        o.nx = static_cast<float>(nx);
-        o.ny = static_cast<float>(ny);
-        o.nz = static_cast<float>(nz);
+    FramePair frames;
+    frames.first = track.vertices.Component(i0, 0);
+    frames.second = track.vertices.Component(i1, 0);
+    frames.columnBytes = static_cast<std::size_t>(track.vertexCount) * sizeof(float);
+    // Asked once: whether the processor and the system run AVX and AVX-512.
+    static const bool hasAvx = __builtin_cpu_supports("avx");
+    static const bool hasAvx512 = __builtin_cpu_supports("avx512f");
+    std::size_t done = 0;
+    if (lanes == LxvLanes::Widest) {
+        if (hasAvx512) done = BlendVertexOctets(frames, count, f, out);
+        if (hasAvx) done = BlendVertexQuads(frames, done, count, f, out);
     }
+    BlendVertexPairs(frames, done, count, f, out);
+    if (count % 2 != 0) BlendVertexAt(frames, count - 1, f, out[count - 1]);
     return true;
 }
 

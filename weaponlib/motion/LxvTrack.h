@@ -8,23 +8,16 @@
 #include <string>
 #include <vector>
 
-namespace weaponlib {
+#include "weaponlib/motion/LxvVertexStore.h"
 
-struct LxvVertex {
-    float px = 0.0f;
-    float py = 0.0f;
-    float pz = 0.0f;
-    float nx = 0.0f;
-    float ny = 0.0f;
-    float nz = 0.0f;
-};
+namespace weaponlib {
 
 struct LxvTrack {
     std::uint32_t frameCount = 0;
     std::uint32_t vertexCount = 0;
     std::uint32_t durationMs = 0;
     std::string frameName;
-    std::vector<LxvVertex> vertices;  // frame-major: frame f, vertex v at f * vertexCount + v
+    LxvVertexStore vertices;  // in file order: frame f, vertex v at f * vertexCount + v
 };
 
 inline constexpr std::uint32_t kLxvMinFrames = 2;
@@ -41,9 +34,19 @@ bool IsLxvFileSizeAllowed(std::uint64_t size);
 
 // Reads a whole vertex clip. The track is emptied first and filled only when every rule holds.
 bool ParseLxv(LxvTrack& track, const std::uint8_t* data, std::size_t size);
+// The same over a file read whole into `file`, whose buffer becomes the track's vertex store: the
+// clip is never held twice. file is used up, whatever the verdict.
+bool ParseLxv(LxvTrack& track, std::vector<std::uint8_t>&& file);
 
-// Fills out with the vertexCount vertices at timeMs (normals of unit length). Writes nothing and
-// returns false unless the track is loaded and count equals its vertexCount.
+// Fills out with the vertexCount vertices at timeMs (normals of unit length), blended in double
+// precision. Writes nothing and returns false unless the track is loaded and count equals its
+// vertexCount.
 bool SampleLxv(const LxvTrack& track, std::uint32_t timeMs, LxvVertex* out, std::size_t count);
+
+// Which packed loop blends the vertices: SampleLxv takes the widest that the processor runs
+// (AVX-512's eight lanes, AVX's four, else SSE2's two); every choice gives the same floats.
+enum class LxvLanes { Widest, Two };
+bool SampleLxvWithLanes(const LxvTrack& track, std::uint32_t timeMs, LxvVertex* out, std::size_t count,
+                        LxvLanes lanes);
 
 }  // namespace weaponlib

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "weaponlib/guards/PoolSlot.h"
@@ -148,16 +149,17 @@ bool ReloadAnimation::LoadFromFile(const wchar_t* path) {
     FileCloser fileCloser(*host_, file);
     if (fileSize == 0 || fileSize > kReloadIfpMaxBytes) return Fail(build_->messages.fileMissing);
     const auto size = static_cast<std::uint32_t>(fileSize);
-    std::vector<std::uint8_t> bytes(size);
-    if (!host_->readFile(file, bytes.data(), size)) return Fail(build_->messages.readFailed);
+    // Read over whole, so nothing is zeroed first.
+    const auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+    if (!host_->readFile(file, bytes.get(), size)) return Fail(build_->messages.readFailed);
     fileCloser.Close();
 
     const char* invalid = nullptr;
-    if (!ValidateReloadIfp(bytes.data(), size, &invalid, blockName, animName, durationMs, *build_)) {
+    if (!ValidateReloadIfp(bytes.get(), size, &invalid, blockName, animName, durationMs, *build_)) {
         return Fail(invalid);
     }
 
-    game::RwStream* stream = host_->openMemoryStream(bytes.data(), size);
+    game::RwStream* stream = host_->openMemoryStream(bytes.get(), size);
     if (stream == nullptr) return Fail(build_->messages.streamFailed);
     {
         StreamCloser streamCloser(*host_, stream);

@@ -1,6 +1,7 @@
 #include "weaponlib/sound/WaveFile.h"
 
 #include <cstring>
+#include <utility>
 
 namespace weaponlib {
 
@@ -23,10 +24,14 @@ constexpr std::size_t kChunkHeaderBytes = 8;
 constexpr std::size_t kFormatBytes = 16;
 constexpr std::size_t kFirstChunk = 12;
 
-}  // namespace
+// Where an accepted file's samples lie.
+struct WaveSamples {
+    std::size_t offset = 0;
+    std::size_t bytes = 0;
+};
 
-WaveRefusal ParseWaveFile(std::span<const std::uint8_t> file, const WaveFileRules& rules, WaveFormat& format,
-                          std::vector<std::uint8_t>& samples) {
+WaveRefusal JudgeWaveFile(std::span<const std::uint8_t> file, const WaveFileRules& rules, WaveFormat& format,
+                          WaveSamples& samples) {
     const std::size_t size = file.size();
     if (size < rules.minFileBytes || size > rules.maxFileBytes || size < kFirstChunk) return WaveRefusal::FileSize;
     const std::uint8_t* bytes = file.data();
@@ -34,7 +39,7 @@ WaveRefusal ParseWaveFile(std::span<const std::uint8_t> file, const WaveFileRule
     if (!HasId(bytes + 8, "WAVE")) return WaveRefusal::NotWave;
 
     const std::uint8_t* formatChunk = nullptr;
-    const std::uint8_t* data = nullptr;
+    std::size_t data = 0;  // where the samples start; 0 while none was found (no body starts before 20)
     std::size_t dataBytes = 0;
     // offset never passes size, so the bytes left are never negative.
     std::size_t offset = kFirstChunk;
@@ -47,7 +52,7 @@ WaveRefusal ParseWaveFile(std::span<const std::uint8_t> file, const WaveFileRule
         if (HasId(header, "fmt ")) {
             if (chunkBytes >= kFormatBytes) formatChunk = body;
         } else if (HasId(header, "data")) {
-            data = body;
+            data = offset;
             dataBytes = chunkBytes;
         }
         offset += chunkBytes;
@@ -57,7 +62,7 @@ WaveRefusal ParseWaveFile(std::span<const std::uint8_t> file, const WaveFileRule
     }
 
     if (formatChunk == nullptr) return WaveRefusal::NoFormat;
-    if (data == nullptr || dataBytes == 0) return WaveRefusal::NoData;
+    if (data == 0 || dataBytes == 0) return WaveRefusal::NoData;
     WaveFormat f;
     f.formatTag = ReadU16(formatChunk);
     f.channels = ReadU16(formatChunk + 2);
@@ -79,8 +84,37 @@ WaveRefusal ParseWaveFile(std::span<const std::uint8_t> file, const WaveFileRule
         return WaveRefusal::ByteRate;
     }
 
-    samples.assign(data, data + dataBytes);
     format = f;
+    samples = {data, dataBytes};
+    return WaveRefusal::None;
+}
+
+}  // namespace
+
+WaveRefusal ParseWaveFile(std::span<const std::uint8_t> file, const WaveFileRules& rules, WaveFormat& format,
+                          std::vector<std::uint8_t>& samples) {
+    WaveFormat read;
+    WaveSamples where;
+    const WaveRefusal refusal = JudgeWaveFile(file, rules, read, where);
+    if (refusal != WaveRefusal::None) return refusal;
+    samples.assign(file.data() + where.offset, file.data() + where.offset + where.bytes);
+    format = read;
+    return WaveRefusal::None;
+}
+
+WaveRefusal TakeWaveFile(std::vector<std::uint8_t>&& file, const WaveFileRules& rules, WaveFormat& format,
+                         std::vector<std::uint8_t>& samples) {
+    std::vector<std::uint8_t> bytes = std::move(file);
+    WaveFormat read;
+    WaveSamples where;
+    const WaveRefusal refusal = JudgeWaveFile(bytes, rules, read, where);
+    if (refusal != WaveRefusal::None) return refusal;
+    // The samples move to the front of the file's own buffer, which is cut down to them: shrinking
+    // keeps the allocation, so the sound is never held twice.
+    std::memmove(bytes.data(), bytes.data() + where.offset, where.bytes);
+    bytes.resize(where.bytes);
+    samples.swap(bytes);
+    format = read;
     return WaveRefusal::None;
 }
 

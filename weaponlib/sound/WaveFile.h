@@ -52,5 +52,9 @@ enum class WaveRefusal {
 // Judges a whole file. format and samples are written only when the file is accepted.
 WaveRefusal ParseWaveFile(std::span<const std::uint8_t> file, const WaveFileRules& rules, WaveFormat& format,
                           std::vector<std::uint8_t>& samples);
+// The same over a file read whole into `file`, whose buffer becomes the samples: the sound is never
+// held twice. file is used up, whatever the verdict.
+WaveRefusal TakeWaveFile(std::vector<std::uint8_t>&& file, const WaveFileRules& rules, WaveFormat& format,
+                         std::vector<std::uint8_t>& samples);
 
 }  // namespace weaponlib

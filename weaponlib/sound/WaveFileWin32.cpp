@@ -1,5 +1,9 @@
 #include "weaponlib/sound/WaveFileWin32.h"
 
+#include <utility>
+
+#include "weaponlib/files/WholeFileWin32.h"
+
 namespace weaponlib {
 
 namespace {
@@ -18,17 +22,6 @@ private:
     HANDLE handle_;
 };
 
-bool ReadWhole(HANDLE file, std::uint8_t* out, std::size_t bytes) {
-    while (bytes > 0) {
-        DWORD got = 0;
-        const DWORD want = bytes > 0x100000u ? 0x100000u : static_cast<DWORD>(bytes);
-        if (!ReadFile(file, out, want, &got, nullptr) || got == 0) return false;
-        out += got;
-        bytes -= got;
-    }
-    return true;
-}
-
 }  // namespace
 
 bool ReadWaveFile(const wchar_t* path, const WaveFileRules& rules, WaveFormat& format,
@@ -41,9 +34,9 @@ bool ReadWaveFile(const wchar_t* path, const WaveFileRules& rules, WaveFormat& f
         LARGE_INTEGER size{};
         if (!GetFileSizeEx(file.get(), &size)) return false;
         if (size.QuadPart < rules.minFileBytes || size.QuadPart > rules.maxFileBytes) return false;
-        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size.QuadPart));
-        if (!ReadWhole(file.get(), bytes.data(), bytes.size())) return false;
-        return ParseWaveFile(bytes, rules, format, samples) == WaveRefusal::None;
+        std::vector<std::uint8_t> bytes;
+        if (!ReadWholeFileFromHandle(file.get(), static_cast<std::uint64_t>(size.QuadPart), bytes)) return false;
+        return TakeWaveFile(std::move(bytes), rules, format, samples) == WaveRefusal::None;
     } catch (...) {
         return false;
     }

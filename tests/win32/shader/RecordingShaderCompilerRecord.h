@@ -1,7 +1,7 @@
 #pragma once
 
-// What the fake d3dcompiler_47.dll (tests/win32/dlls/d3dcompiler_47.cpp) was asked, handed out by
-// its export FakeShaderCompilerGetRecord.
+// What the recording d3dcompiler_47.dll (tests/win32/shader/RecordingShaderCompiler.cpp) was asked,
+// handed out by its export FakeShaderCompilerGetRecord.
 
 #include <cstdint>
 

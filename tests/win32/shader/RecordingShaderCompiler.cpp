@@ -1,7 +1,8 @@
-// A stand-in for the HLSL compiler library: the test programs cannot rely on Wine's compiler, and a
-// real one could not tell a test what it was asked. Loaded in place of Wine's own (WINEDLLOVERRIDES
-// "d3dcompiler_47=n" and this file built as d3dcompiler_47.dll beside the programs), D3DCompile
-// records its arguments and hands out a small code blob, or an error blob when told to fail.
+// A stand-in for the HLSL compiler library that records what it was asked: Wine's own compiler
+// cannot be relied on, and a real one could not tell a test its arguments. Built as
+// d3dcompiler_47.dll in a folder of its own (the other programs and the stand-in game must not pick
+// it up), loaded by its full path in place of Wine's (WINEDLLOVERRIDES "d3dcompiler_47=n,b");
+// D3DCompile hands out a small code blob, or an error blob when told to fail.
 
 #include <windows.h>
 #include <d3dcompiler.h>
@@ -9,7 +10,7 @@
 #include <cstring>
 #include <new>
 
-#include "tests/win32/dlls/FakeShaderCompilerRecord.h"
+#include "tests/win32/shader/RecordingShaderCompilerRecord.h"
 
 namespace {
 

@@ -25,6 +25,10 @@ public:
 
     bool Exists(const std::wstring& relativePath) const;
 
+    // Puts the stand-in shader compiler into the folder and lets the process find DLLs there first,
+    // as a game folder that carries its own d3dcompiler_47.dll.
+    bool UseStandInShaderCompiler() const;
+
 private:
     std::wstring path_;
 };

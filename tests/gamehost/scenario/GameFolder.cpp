@@ -1,4 +1,4 @@
-#include "tests/gamehost/GameFolder.h"
+#include "tests/gamehost/scenario/GameFolder.h"
 
 #include <cctype>
 #include <fstream>
@@ -89,6 +89,12 @@ std::vector<std::string> GameFolder::LogLines(const std::wstring& relativePath, 
 
 bool GameFolder::Exists(const std::wstring& relativePath) const {
     return GetFileAttributesW((path_ + L"\\" + relativePath).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool GameFolder::UseStandInShaderCompiler() const {
+    const std::wstring source = std::wstring(STANDIN_DLL_DIR_WINDOWS) + L"\\d3dcompiler_47.dll";
+    if (!CopyFileW(source.c_str(), (path_ + L"\\d3dcompiler_47.dll").c_str(), FALSE)) return false;
+    return SetDllDirectoryW(path_.c_str()) != FALSE;
 }
 
 HMODULE ModuleAt(std::uint32_t address) {

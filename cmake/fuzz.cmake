@@ -1,0 +1,37 @@
+# Fuzz build (configure with clang and -DOMBRIX_FUZZ=ON; scripts/run-fuzz does it): a libFuzzer
+# target for each reader of the support library, under AddressSanitizer and UBSan, and the program
+# that writes their starting corpora from the test fixture writers.
+collect_sources(FUZZ_LIBRARY_PURE FUZZ_LIBRARY_WIN32 weaponlib)
+set(FUZZ_FIXTURES
+    "${CMAKE_SOURCE_DIR}/tests/fixtures/LxhWriter.cpp"
+    "${CMAKE_SOURCE_DIR}/tests/fixtures/LxrWriter.cpp"
+    "${CMAKE_SOURCE_DIR}/tests/fixtures/LxvWriter.cpp"
+    "${CMAKE_SOURCE_DIR}/tests/fixtures/ReloadIfpWriter.cpp"
+    "${CMAKE_SOURCE_DIR}/tests/fixtures/WaveFileWriter.cpp")
+
+add_compile_options(-Wall -Wextra -msse2 -g -O1 -fno-omit-frame-pointer)
+set(FUZZ_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=all)
+
+add_library(fuzz_library STATIC ${FUZZ_LIBRARY_PURE} ${FUZZ_FIXTURES})
+target_include_directories(fuzz_library PUBLIC "${CMAKE_SOURCE_DIR}")
+target_compile_options(fuzz_library PUBLIC ${FUZZ_SANITIZERS} -fsanitize=fuzzer-no-link)
+target_link_options(fuzz_library PUBLIC ${FUZZ_SANITIZERS})
+
+file(GLOB FUZZ_TARGET_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/fuzz/*Fuzz.cpp")
+set(FUZZ_TARGETS "")
+foreach(source IN LISTS FUZZ_TARGET_SOURCES)
+  get_filename_component(target "${source}" NAME_WE)
+  add_executable(${target} "${source}")
+  target_link_libraries(${target} PRIVATE fuzz_library)
+  target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+  list(APPEND FUZZ_TARGETS ${target})
+endforeach()
+
+add_executable(fuzz_seeds "${CMAKE_SOURCE_DIR}/tests/fuzz/FuzzSeeds.cpp")
+target_link_libraries(fuzz_seeds PRIVATE fuzz_library)
+
+# The targets' names, one a line, for the runner.
+file(WRITE "${CMAKE_BINARY_DIR}/fuzz-targets.txt" "")
+foreach(target IN LISTS FUZZ_TARGETS)
+  file(APPEND "${CMAKE_BINARY_DIR}/fuzz-targets.txt" "${target}\n")
+endforeach()

@@ -1,0 +1,26 @@
+#pragma once
+
+// Task routines the engine calls when an entity guard turns a ped's vehicle task away from a
+// disabled or held vehicle.
+
+#include <cstdint>
+
+#include "game/CallingConventions.h"
+#include "game/Ped.h"
+
+namespace game {
+
+namespace vehicle_task {
+inline constexpr std::uint32_t kVehicle = 0x0C;  // the task's vehicle
+inline constexpr std::uint32_t kWord08 = 0x08;   // a word the guard of 0x63A890 tests
+inline constexpr std::int32_t kAbortEvent = 1302;
+}  // namespace vehicle_task
+
+inline std::uint8_t MakeVehicleTaskAbortable(CTask* task, std::int32_t event, CPed* ped) {
+    return At<std::uint8_t(GAME_THISCALL*)(CTask*, std::int32_t, CPed*)>(0x63E040)(task, event, ped);
+}
+inline std::uint8_t VehicleTaskCheck(CTask* task, CPed* ped, std::int32_t a, std::int32_t b) {
+    return At<std::uint8_t(GAME_THISCALL*)(CTask*, CPed*, std::int32_t, std::int32_t)>(0x63A730)(task, ped, a, b);
+}
+
+}  // namespace game

@@ -1,0 +1,190 @@
+// A built-in weapon's assets from its folder: the model and its textures (required), then sounds,
+// the reload or throw motion, carry poses, the bomb's world, "runtime.ini" and the catalogue of the
+// five weapons with their own poses, each setting one readiness flag.
+
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "game/RenderWare.h"
+#include "ombrix/engine/assets/RuntimeIniValues.h"
+#include "ombrix/engine/assets/WeaponAssets.h"
+#include "ombrix/engine/runtime/WeaponRuntime.h"
+#include "ombrix/engine/services/EngineSeams.h"
+#include "ombrix/engine/services/WeaponEngine.h"
+#include "weaponlib/sound/DirectSoundWin32.h"
+
+namespace ombrix {
+
+namespace {
+
+// The path as the ANSI code page spells it, or false when a character has no spelling there (the
+// game's file streams take ANSI names only).
+bool ToAnsiPath(const std::filesystem::path& path, std::string& out) {
+    const std::wstring& wide = path.native();
+    if (wide.empty()) return false;
+    // A UTF-8 code page spells every character and takes neither flag nor default-character test.
+    const bool utf8 = GetACP() == CP_UTF8;
+    const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    BOOL usedDefault = FALSE;
+    BOOL* usedDefaultOut = utf8 ? nullptr : &usedDefault;
+    const int size = WideCharToMultiByte(CP_ACP, flags, wide.c_str(), -1, nullptr, 0, nullptr, usedDefaultOut);
+    if (size <= 0 || usedDefault) return false;
+    out.assign(static_cast<std::size_t>(size), '\0');
+    if (WideCharToMultiByte(CP_ACP, flags, wide.c_str(), -1, out.data(), size, nullptr, usedDefaultOut) != size) {
+        return false;
+    }
+    out.resize(static_cast<std::size_t>(size - 1));
+    return !usedDefault;
+}
+
+void* ReadRenderWareFile(const std::filesystem::path& path, std::uint32_t chunk) {
+    std::string ansi;
+    if (!ToAnsiPath(path, ansi)) {
+        LogEngine(kAnsiPathRefusedText);
+        return nullptr;
+    }
+    game::RwStream* stream = game::RwStreamOpen(game::rwSTREAMFILENAME, game::rwSTREAMREAD, ansi.c_str());
+    if (stream == nullptr) return nullptr;
+    void* result = nullptr;
+    if (game::RwStreamFindChunk(stream, chunk, nullptr, nullptr)) {
+        result = chunk == game::rwID_TEXDICTIONARY ? static_cast<void*>(game::RwTexDictionaryStreamRead(stream))
+                                                   : static_cast<void*>(game::RpClumpStreamRead(stream));
+    }
+    game::RwStreamClose(stream, nullptr);
+    return result;
+}
+
+bool IsRegularFile(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
+std::wstring ReadModelValue(const std::filesystem::path& ini, const wchar_t* key) {
+    wchar_t buffer[64] = {};
+    GetPrivateProfileStringW(L"Model", key, L"", buffer, 64, ini.c_str());
+    return buffer;
+}
+
+game::RwTexture* FindEffectTexture(game::RwTexDictionary* primary, game::RwTexDictionary* secondary,
+                                   const char* name) {
+    game::RwTexture* texture = primary != nullptr ? game::RwTexDictionaryFindNamedTexture(primary, name) : nullptr;
+    if (texture == nullptr && secondary != nullptr) texture = game::RwTexDictionaryFindNamedTexture(secondary, name);
+    return texture;
+}
+
+}  // namespace
+
+game::RwTexDictionary* LoadTextureDictionaryFile(const std::filesystem::path& path) {
+    return static_cast<game::RwTexDictionary*>(ReadRenderWareFile(path, game::rwID_TEXDICTIONARY));
+}
+
+game::RpClump* LoadClumpFile(const std::filesystem::path& path) {
+    return static_cast<game::RpClump*>(ReadRenderWareFile(path, game::rwID_CLUMP));
+}
+
+bool WeaponRuntime::LoadAssets() {
+    if (assetsAttempted) return assetsReady != 0;
+    assetsAttempted = 1;
+    game::RwTexDictionary* const previous = game::RwTexDictionaryGetCurrent();
+    try {
+        weaponTxd = LoadTextureDictionaryFile(assetFolder / L"weapon.txd");
+        if (weaponTxd == nullptr) {
+            LogEngine("Missing/invalid private weapon.txd.");
+            game::RwTexDictionarySetCurrent(previous);
+            return false;
+        }
+        game::RwTexDictionarySetCurrent(weaponTxd);
+        weaponClump = LoadClumpFile(assetFolder / L"weapon.dff");
+        if (weaponClump != nullptr &&
+            (game::RpClumpGetFrame(weaponClump) == nullptr || game::RpClumpGetNumAtomics(weaponClump) < 1)) {
+            // Read but unusable: nothing keeps a clump that no draw will ever take.
+            game::RpClumpDestroy(weaponClump);
+            weaponClump = nullptr;
+        }
+        if (weaponClump == nullptr) {
+            LogEngine("Missing/invalid private weapon.dff.");
+            game::RwTexDictionarySetCurrent(previous);
+            return false;
+        }
+        game::RpClumpForAllAtomics(weaponClump, weaponlib::SetWeaponAtomicRenderCallback, nullptr);
+        iconTexture = game::RwTexDictionaryFindNamedTexture(weaponTxd, "ombrix_icon");
+        if (IsRegularFile(assetFolder / L"fx.txd")) fxTxd = LoadTextureDictionaryFile(assetFolder / L"fx.txd");
+        flashTexture = FindEffectTexture(weaponTxd, fxTxd, "ombrix_flash");
+        impactTexture = FindEffectTexture(weaponTxd, fxTxd, "ombrix_impact");
+        hotTexture = FindEffectTexture(weaponTxd, fxTxd, "ombrix_hot");
+        smokeTexture = FindEffectTexture(weaponTxd, fxTxd, "ombrix_smoke");
+        trailTexture = FindEffectTexture(weaponTxd, fxTxd, "ombrix_trail");
+
+        const bool audio = sounds.Load(weaponlib::DirectSoundSystem(), assetFolder.native());
+        const bool zimble = Id() == kZimbleBombId;
+        const std::wstring actionName = zimble ? L"throw" : L"reload";
+        const bool motion = actionMotion.Load(assetFolder.native(), weaponTxd, actionName, actionName);
+        if (!zimble) {
+            if (IsRegularFile(assetFolder / L"fire.lxr")) fireMotion.Load(assetFolder.native(), weaponTxd, L"reload", L"fire");
+            if (IsRegularFile(assetFolder / L"empty.lxr")) {
+                emptyMotion.Load(assetFolder.native(), weaponTxd, L"reload", L"empty");
+            }
+        }
+        const bool optionA = Id() == kMarkTwoId || HasCustomPoses(Id());
+        const bool optionB = Id() == kMarkTwoId || Id() == kQuellothId;
+        const bool holding = carryPose.Load(assetFolder / L"holding.lxh", descriptor->hostSlot,
+                                            descriptor->hostWeaponType, optionA, optionB);
+        bool world = true;
+        if (zimble) {
+            zimbleWorld.Clear();
+            zimbleWorld.dance.Reset();
+            zimbleWorld.ForgetAssets();
+            world = false;
+            if (zimbleWorld.dance.Load(assetFolder.native(), weaponTxd, L"dance", L"dance") &&
+                zimbleWorld.dance.track.durationMs != 0) {
+                zimbleWorld.fireTexture = game::RwTexDictionaryFindNamedTexture(weaponTxd, "zimble_fire");
+                zimbleWorld.smokeTexture = game::RwTexDictionaryFindNamedTexture(weaponTxd, "zimble_smoke");
+                zimbleWorld.flashTexture = game::RwTexDictionaryFindNamedTexture(weaponTxd, "zimble_flash");
+                world = zimbleWorld.fireTexture && zimbleWorld.smokeTexture && zimbleWorld.flashTexture;
+            }
+            if (world) {
+                zimbleWorld.enabled = 1;
+                zimbleWorld.sounds = &sounds;
+            } else {
+                zimbleWorld.Clear();
+                zimbleWorld.dance.Reset();
+                zimbleWorld.ForgetAssets();
+            }
+        }
+
+        const std::filesystem::path ini = assetFolder / L"runtime.ini";
+        muzzleOffset[0] = descriptor->muzzleX;
+        muzzleOffset[1] = descriptor->muzzleY;
+        muzzleOffset[2] = descriptor->muzzleZ;
+        const wchar_t* muzzleKeys[3] = {L"MuzzleX", L"MuzzleY", L"MuzzleZ"};
+        for (int i = 0; i < 3; ++i) {
+            if (const auto v = MuzzleComponent(ReadModelValue(ini, muzzleKeys[i]).c_str())) muzzleOffset[i] = *v;
+        }
+        for (unsigned r = 0; r < 3; ++r) {
+            for (unsigned c = 0; c < 3; ++c) {
+                wchar_t key[16];
+                std::swprintf(key, 16, L"ReleaseR%u%u", r, c);
+                if (const auto v = ReleaseMatrixComponent(ReadModelValue(ini, key).c_str())) releaseMatrix[r][c] = *v;
+            }
+        }
+        const bool actions = HasCustomPoses(Id()) ? Seams().loadCatalogue(*this) : true;
+
+        const bool icon = iconTexture != nullptr;
+        assetsReady = (icon && audio && motion && holding && world && actions) ? 1 : 0;
+        char line[200];
+        std::snprintf(line, sizeof line, "%s model=%d icon=%d audio=%d motion=%d holding=%d world=%d actions=%d",
+                      descriptor->displayName, weaponClump != nullptr ? 1 : 0, icon ? 1 : 0, audio ? 1 : 0,
+                      motion ? 1 : 0, holding ? 1 : 0, world ? 1 : 0, actions ? 1 : 0);
+        LogEngine(line);
+        game::RwTexDictionarySetCurrent(previous);
+        return assetsReady != 0;
+    } catch (...) {
+        LogEngine("Weapon asset load failed.");
+        game::RwTexDictionarySetCurrent(previous);
+        return false;
+    }
+}
+
+}  // namespace ombrix

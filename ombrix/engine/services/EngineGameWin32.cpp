@@ -1,0 +1,86 @@
+#include <windows.h>
+
+#include <cstdio>
+
+#include "game/GameState.h"
+#include "ombrix/engine/services/EngineGame.h"
+#include "ombrix/engine/services/EngineState.h"
+#include "ombrix/engine/services/WeaponEngine.h"
+#include "weaponlib/guards/PoolSlot.h"
+
+namespace ombrix {
+
+namespace {
+
+std::uint8_t ByteAt(const void* base, std::uint32_t offset) {
+    return *(reinterpret_cast<const volatile std::uint8_t*>(base) + offset);
+}
+
+}  // namespace
+
+bool IsGameWindowInFront() {
+    const HWND front = GetForegroundWindow();
+    if (front == nullptr) return false;
+    DWORD process = 0;
+    GetWindowThreadProcessId(front, &process);
+    return process == GetCurrentProcessId();
+}
+
+bool IsPlayerPadReady() {
+    const std::int8_t player = game::ReadGame<std::int8_t>(game::kPlayerInFocus);
+    const game::CPad* pad = game::GetPad(player);
+    if (pad == nullptr) return false;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(pad);
+    return *reinterpret_cast<const std::uint16_t*>(bytes + game::pad::kDisablePlayerControls) == 0 &&
+           bytes[game::pad::kControlsLocked] == 0;
+}
+
+bool IsLivePlayerPed(game::CPed* ped) {
+    const game::PedPool* pool = game::GetPedPool();
+    return ped != nullptr && pool != nullptr && weaponlib::IsLivePedPoolSlot(*pool, ped) &&
+           ped == game::FindPlayerPed(-1);
+}
+
+std::int32_t PedHandle(game::CPed* ped) {
+    const game::PedPool* pool = game::GetPedPool();
+    if (ped == nullptr || pool == nullptr) return -1;
+    const std::int32_t index = weaponlib::PoolEntryIndex(pool->objects, pool->size, game::kPedSize, ped);
+    if (index < 0) return -1;
+    return index * 256 + static_cast<std::uint8_t>(pool->byteMap[index]);
+}
+
+game::WeaponSlot* LiveHostSlot(const WeaponRuntime& runtime) {
+    if (!IsLivePlayerPed(runtime.owner)) return nullptr;
+    game::WeaponSlot* slot = game::PedWeaponSlot(runtime.owner, runtime.descriptor->hostSlot);
+    return slot->type == runtime.descriptor->hostWeaponType ? slot : nullptr;
+}
+
+ReloadConditions CurrentReloadConditions(const WeaponRuntime& runtime) {
+    return ReloadConditions{hubMenuOpen, IsPlayerPedUsable(runtime.owner), IsGameWindowInFront(), IsPlayerPadReady()};
+}
+
+bool IsPlayerPedUsable(game::CPed* ped) {
+    if (!IsLivePlayerPed(ped)) return false;
+    const float health = *reinterpret_cast<const float*>(reinterpret_cast<const std::uint8_t*>(ped) + game::ped::kHealth);
+    if (!(health > 0.0f)) return false;
+    if (ByteAt(ped, game::ped::kStateFlags46D) & game::ped::kStateFlagBlocksPlay) return false;
+    if (game::ReadGame<std::uint8_t>(game::kFrontEndMenuActive) != 0) return false;
+    if (game::ReadGame<std::uint8_t>(game::kPlayBlockingByteA) != 0 ||
+        game::ReadGame<std::uint8_t>(game::kPlayBlockingByteB) != 0) {
+        return false;
+    }
+    const std::int8_t player = game::ReadGame<std::int8_t>(game::kPlayerInFocus);
+    return game::ReadGame<std::uint8_t>(game::kPlayerBlockingBytes +
+                                        static_cast<std::uint32_t>(player) * game::kPlayerInfoSize) == 0;
+}
+
+void LogEngine(const char* text) {
+    if (text == nullptr || weaponBaseFolder.empty()) return;
+    const std::filesystem::path path = weaponBaseFolder / L"OmbrixWeapons" / L"OmbrixWeapons.log";
+    FILE* file = _wfopen(path.c_str(), L"a");
+    if (file == nullptr) return;
+    std::fprintf(file, "[engine] %s\n", text);
+    std::fclose(file);
+}
+
+}  // namespace ombrix

@@ -1,0 +1,89 @@
+#pragma once
+
+// The narrow seams through which the engine reaches the parts of the weapons that arrive later:
+// the Mark II and Scorvane shots, the per-frame runtime update and world drawing, the asset
+// catalogue, the Vardel system, the Zimble Bomb's throw and the Quelloth Servant's portal. Each is
+// one plain function pointer with a default that refuses or does nothing, so the engine works (with
+// those weapons unavailable) until their code fills the seam.
+
+#include <cstdint>
+
+#include "game/Ped.h"
+#include "game/RenderWare.h"
+
+namespace weaponlib {
+class SoundBank;
+}
+
+namespace ombrix {
+
+class WeaponRuntime;
+struct ZimbleBombWorld;
+
+enum class CarryRenderMode : std::uint32_t { PlayerWeapon = 0, Ped = 1 };
+
+struct EngineSeams {
+    // Shots of weapons 2 and 3.
+    bool (*fireMarkTwoProjectile)(WeaponRuntime& runtime, std::uint32_t nowMs, const game::RwV3d& muzzle,
+                                  const game::RwV3d& direction);
+    void (*fireScorvanePellets)(WeaponRuntime& runtime, const game::RwV3d& origin, const game::RwV3d& direction);
+    // Per-frame update, world drawing, HUD icon and the carry-posed draw of a runtime.
+    void (*updateRuntime)(WeaponRuntime& runtime, std::uint32_t nowMs, float dt);
+    void (*renderRuntimeWorld)(WeaponRuntime& runtime, std::uint32_t nowMs);
+    // Draws through the original itself (callOriginal with its context); true when it handled the draw.
+    bool (*renderWithCarryPose)(WeaponRuntime& runtime, game::CPed* ped, CarryRenderMode mode,
+                                void (*callOriginal)(void* context), void* context);
+    bool (*drawWeaponHudIcon)(WeaponRuntime& runtime, void* ped, std::uint32_t a, std::uint32_t b, std::uint32_t c);
+    // The pose and muzzle catalogue of weapons 5 to 9.
+    bool (*loadCatalogue)(WeaponRuntime& runtime);
+
+    // The Vardel system.
+    bool (*loadVardelHitAnimations)(const wchar_t* assetsFolder);
+    const char* (*vardelLastError)();
+    bool (*isVardelKindReady)(std::uint32_t kind);
+    bool (*fireVardel)(std::uint32_t kind, const game::RwV3d& muzzle, const game::RwV3d& direction,
+                       std::int32_t ownerHandle, std::uint32_t nowMs, const game::RwV3d& cameraOrigin,
+                       const game::RwV3d& cameraDirection);
+    void (*updateVardels)(std::uint32_t nowMs, float dt);
+    void (*renderVardels)(std::uint32_t nowMs);
+    void (*renderVardelVictims)(std::uint32_t nowMs);
+    void (*resetVardels)(bool restore);
+    void (*releaseVardelPresentation)();
+    void (*releaseVardelHitAnimationReference)();
+    void (*setVardelAudioPaused)(bool paused);
+    bool (*applyVardelGroundOffset)(game::CPed* ped);
+    void (*restoreVardelGroundOffset)(game::CPed* ped);
+    bool (*isElectricDisabledVehicle)(void* vehicle);
+
+    // The Zimble Bomb's throw.
+    bool (*throwZimbleBomb)(ZimbleBombWorld& world, const game::RwV3d& position, const game::RwV3d& velocity,
+                            std::int32_t ownerHandle, std::uint32_t nowMs, const game::RwMatrix* releaseFrame);
+
+    // The Quelloth Servant.
+    bool (*loadQuellothAnimation)(const wchar_t* assetFolder);
+    bool (*bindQuellothResources)(game::RwTexDictionary* dictionary, weaponlib::SoundBank* sounds);
+    const char* (*quellothLastError)();
+    bool (*canFireQuelloth)();
+    bool (*fireQuelloth)(const game::RwV3d& muzzle, const game::RwV3d& direction, std::int32_t ownerHandle,
+                         std::uint32_t nowMs);
+    void (*updateQuelloth)(std::uint32_t nowMs, float dt);
+    void (*renderQuelloth)(std::uint32_t nowMs);
+    void (*resetQuelloth)();
+    void (*unloadQuelloth)();
+    void (*setQuellothAudioPaused)(bool paused);
+    bool (*isVehicleHeldByQuelloth)(void* vehicle);
+    bool (*isHeldQuellothOccupant)(void* vehicle, game::CPed* ped);
+    bool (*beginHeldPedRender)(game::CPed* ped);
+    void (*endHeldPedRender)(game::CPed* ped);
+    bool (*beginHeldEntityRender)(void* entity);
+    bool (*beginHeldAtomicRender)(void* atomic);
+    void (*endHeldEntityRender)();
+};
+
+// The defaults: every shot and load refused, nothing held, nothing drawn.
+EngineSeams DefaultEngineSeams();
+
+// The seams in use; later parts of the engine set their entries at start.
+EngineSeams& Seams();
+
+}  // namespace ombrix

@@ -1,0 +1,87 @@
+// Writes the fuzz targets' starting corpora from the test fixture writers: for each target a few
+// valid files and near misses, as files seed-N in <folder>/<target>/.
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/fixtures/LxhWriter.h"
+#include "tests/fixtures/LxrWriter.h"
+#include "tests/fixtures/LxvWriter.h"
+#include "tests/fixtures/ReloadIfpWriter.h"
+#include "tests/fixtures/WaveFileWriter.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void WriteCorpus(const std::filesystem::path& folder, const std::vector<Bytes>& seeds) {
+    std::filesystem::create_directories(folder);
+    for (std::size_t i = 0; i < seeds.size(); ++i) {
+        std::ofstream out(folder / ("seed-" + std::to_string(i)), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(seeds[i].data()), static_cast<std::streamsize>(seeds[i].size()));
+    }
+}
+
+std::vector<Bytes> WaveSeeds() {
+    fixtures::WaveParameters stereo;
+    stereo.channels = 2;
+    stereo.sampleRate = 44100;
+    fixtures::WaveParameters slow;
+    slow.sampleRate = 11025;
+    slow.frames = 3;
+    const fixtures::WaveParameters mono;
+    return {fixtures::WriteWaveFile(mono), fixtures::WriteWaveFile(stereo), fixtures::WriteWaveFile(slow),
+            fixtures::WriteRiffWave({{"LIST", Bytes(5, 1)},
+                                     {"fmt ", fixtures::WaveFormatBody(mono)},
+                                     {"data", fixtures::WaveSampleBody(mono)},
+                                     {"data", Bytes(4, 2)}})};
+}
+
+std::vector<Bytes> ReloadIfpSeeds() {
+    fixtures::ReloadIfpShape vorthen;
+    fixtures::ReloadIfpShape lumvex;
+    lumvex.blockName = "lumvex";
+    lumvex.animName = "lumvex_reload";
+    lumvex.keyCount = 2;
+    fixtures::ReloadIfpShape wide = vorthen;
+    wide.bones = {2, 3, 4, 5, 21, 22, 23, 24, 25, 26, 31, 32, 33, 34, 35, 36};
+    return {fixtures::WriteReloadIfp(vorthen), fixtures::WriteReloadIfp(lumvex), fixtures::WriteReloadIfp(wide)};
+}
+
+std::vector<Bytes> LxrSeeds() {
+    fixtures::LxrClip reload = fixtures::MakeLxrClip(4, 3, 900);
+    return {fixtures::WriteLxr(fixtures::MakeLxrClip(3, 2, 1000)), fixtures::WriteLxr(fixtures::MakeLxrClip(5, 4, 600, "LXR2")),
+            fixtures::WriteLxr(reload), fixtures::WriteLxr(fixtures::MakeLxrClip(2, 32, 30, "LXR2"))};
+}
+
+std::vector<Bytes> LxvSeeds() {
+    return {fixtures::WriteLxv(fixtures::MakeLxvClip(2, 3, 1000)), fixtures::WriteLxv(fixtures::MakeScatteredLxvClip(3, 5, 800)),
+            fixtures::WriteLxv(fixtures::MakeScatteredLxvClip(2, 8, 30, 7))};
+}
+
+std::vector<Bytes> LxhSeeds() {
+    fixtures::LxhFile turned = fixtures::MakeLxhFile(2, 3, 2, 4);
+    fixtures::SetBoneRotation(turned.clips[3], 4, {0.0f, 0.0f, 0.38268343f, 0.92387953f});
+    fixtures::SetBoneRotation(turned.clips[0], 7, {0.5f, 0.5f, 0.5f, 0.5f});
+    return {fixtures::WriteLxh(fixtures::MakeLxhFile()), fixtures::WriteLxh(turned)};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+        return 2;
+    }
+    const std::filesystem::path root = argv[1];
+    WriteCorpus(root / "WaveFileFuzz", WaveSeeds());
+    WriteCorpus(root / "ReloadIfpFuzz", ReloadIfpSeeds());
+    WriteCorpus(root / "LxrFuzz", LxrSeeds());
+    WriteCorpus(root / "LxvFuzz", LxvSeeds());
+    WriteCorpus(root / "LxhFuzz", LxhSeeds());
+    return 0;
+}

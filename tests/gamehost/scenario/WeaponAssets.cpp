@@ -1,0 +1,111 @@
+#include "tests/gamehost/scenario/WeaponAssets.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <map>
+
+#include "tests/fixtures/LxhWriter.h"
+#include "tests/fixtures/LxrWriter.h"
+#include "tests/fixtures/ReloadIfpWriter.h"
+#include "tests/fixtures/RwChunkFile.h"
+#include "tests/fixtures/WaveFileWriter.h"
+
+namespace gamehost {
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+const std::vector<std::string> kClipParts = {"part_0", "part_1"};
+
+Bytes Clip(std::uint32_t frames, std::uint32_t durationMs) {
+    return fixtures::WriteLxr(fixtures::MakeLxrClip(frames, static_cast<std::uint32_t>(kClipParts.size()), durationMs));
+}
+
+Bytes ReloadIfp(const std::string& block, const std::string& animation) {
+    fixtures::ReloadIfpShape shape;
+    shape.blockName = block;
+    shape.animName = animation;
+    shape.durationMs = kReloadClipMs;
+    return fixtures::WriteReloadIfp(shape);
+}
+
+// The whole-body flight: the reload subset's layout with the airborne file's bones and 1.6 s.
+Bytes AirborneIfp() {
+    fixtures::ReloadIfpShape shape;
+    shape.blockName = "vorthen_air";
+    shape.animName = "vorthen_airborne";
+    shape.durationMs = 1600;
+    shape.bones = {1, 2, 3, 4, 5, 6, 7, 8, 21, 22, 23, 24, 31, 32, 33, 34, 41, 42, 51, 52};
+    return fixtures::WriteReloadIfp(shape);
+}
+
+void AddSounds(std::map<std::wstring, Bytes>& files, const std::vector<std::wstring>& names) {
+    for (const std::wstring& name : names) files[name] = fixtures::WriteWaveFile(fixtures::WaveParameters{});
+}
+
+std::map<std::wstring, Bytes> AssetFiles(WeaponModule module) {
+    std::map<std::wstring, Bytes> files;
+    if (module == WeaponModule::VorthenGun) {
+        files[L"vorthengun.txd"] = fixtures::WriteRwTexDictionary({"vorthen_icon"});
+        files[L"vorthengun.dff"] = fixtures::WriteRwClump(fixtures::MakeRwClump({"body", "barrel"}));
+        files[L"vorthen_reload.dff"] = fixtures::WriteRwClump(fixtures::MakeRwClump(kClipParts));
+        files[L"vorthen_reload.lxr"] = Clip(31, kReloadClipMs);
+        files[L"vorthen_fire.lxr"] = Clip(11, 600);
+        files[L"vorthen_lastfire.lxr"] = Clip(11, 900);
+        files[L"vorthen_empty.lxr"] = Clip(3, 400);
+        files[L"vorthen_holding.lxh"] = fixtures::WriteLxh(fixtures::MakeLxhFile());
+        files[L"vorthen_reload.ifp"] = ReloadIfp("vorthen", "vorthen_reload");
+        files[L"vorthen_airborne.ifp"] = AirborneIfp();
+        AddSounds(files, {L"vorthengun_fire_01.wav", L"vorthengun_fire_02.wav", L"vorthengun_ammo_eject_00.wav",
+                          L"vorthengun_ammo_fall.wav", L"vorthengun_ammo_hitfloor.wav", L"vorthengun_reload.wav",
+                          L"vorthengun_reload_beep.wav", L"vorthengun_reload_beep_lastshot.wav",
+                          L"vorthengun_idle.wav", L"vorthengun_gen_00.wav"});
+    } else {
+        files[L"lumvex.txd"] = fixtures::WriteRwTexDictionary({"lumvex_icon", "lumvex_ring"});
+        files[L"lumvex.dff"] = fixtures::WriteRwClump(fixtures::MakeRwClump({"body"}));
+        files[L"lumvex_reload.dff"] = fixtures::WriteRwClump(fixtures::MakeRwClump(kClipParts));
+        files[L"lumvex_reload.lxr"] = Clip(31, kReloadClipMs);
+        files[L"lumvex_reload.ifp"] = ReloadIfp("lumvex", "lumvex_reload");
+        AddSounds(files, {L"fire.wav", L"reload.wav", L"equip.wav", L"impact.wav", L"reload_open.wav",
+                          L"reload_cells_out.wav", L"reload_cells_in.wav", L"reload_close.wav"});
+    }
+    return files;
+}
+
+bool WriteAssetFile(const std::wstring& path, const Bytes& bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD done = 0;
+    const BOOL ok = bytes.empty() || WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr);
+    CloseHandle(file);
+    return ok && done == bytes.size();
+}
+
+}  // namespace
+
+std::vector<std::wstring> WeaponAssetFiles(WeaponModule module) {
+    std::vector<std::wstring> names;
+    for (const auto& [name, bytes] : AssetFiles(module)) names.push_back(name);
+    return names;
+}
+
+bool WriteWeaponAssets(const std::wstring& gameFolder, WeaponModule module, const AssetChanges& changes) {
+    const std::wstring product = module == WeaponModule::VorthenGun ? L"VorthenGun" : L"Lumvex";
+    const std::wstring folder = gameFolder + L"\\" + product + L"\\assets";
+    CreateDirectoryW((gameFolder + L"\\" + product).c_str(), nullptr);
+    CreateDirectoryW(folder.c_str(), nullptr);
+    bool ok = true;
+    for (auto& [name, bytes] : AssetFiles(module)) {
+        if (changes.leaveOut.count(name)) {
+            DeleteFileW((folder + L"\\" + name).c_str());  // also when an earlier write left it there
+            continue;
+        }
+        if (changes.breakFiles.count(name)) bytes.resize(bytes.size() / 2);
+        ok = WriteAssetFile(folder + L"\\" + name, bytes) && ok;
+    }
+    return ok;
+}
+
+}  // namespace gamehost
