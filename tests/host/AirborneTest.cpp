@@ -34,7 +34,11 @@ ReloadIfpShape AirborneShape() {
 bool Valid(const std::vector<std::uint8_t>& bytes) {
     const char* error = "earlier";
     const bool ok = vorthen::ValidateAirborneIfp(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &error);
-    EXPECT_EQ(error, ok ? nullptr : vorthen::kInvalidAirborneIfp);
+    if (ok) {
+        EXPECT_EQ(error, nullptr);
+    } else {
+        EXPECT_STREQ(error, "Invalid VorthenGun airborne IFP.");
+    }
     return ok;
 }
 
