@@ -65,6 +65,15 @@ LONG& References(void* object) { return reinterpret_cast<FakeObject<void>*>(obje
 ULONG STDMETHODCALLTYPE AddRefAny(void* object) { return static_cast<ULONG>(++References(object)); }
 ULONG STDMETHODCALLTYPE ReleaseAny(void* object) { return static_cast<ULONG>(--References(object)); }
 
+// A table whose reference counting works and whose other slots a test fills.
+template <class Vtbl>
+Vtbl CountedTable() {
+    Vtbl t{};
+    t.AddRef = reinterpret_cast<decltype(t.AddRef)>(&AddRefAny);
+    t.Release = reinterpret_cast<decltype(t.Release)>(&ReleaseAny);
+    return t;
+}
+
 HRESULT STDMETHODCALLTYPE SurfaceGetDesc(IDirect3DSurface9* s, D3DSURFACE_DESC* out) {
     auto* surface = reinterpret_cast<FakeSurface*>(s);
     *out = {};
@@ -73,6 +82,15 @@ HRESULT STDMETHODCALLTYPE SurfaceGetDesc(IDirect3DSurface9* s, D3DSURFACE_DESC* 
     out->Format = surface->format;
     return D3D_OK;
 }
+IDirect3DSurface9Vtbl* SurfaceTable() {
+    static IDirect3DSurface9Vtbl table = [] {
+        auto t = CountedTable<IDirect3DSurface9Vtbl>();
+        t.GetDesc = &SurfaceGetDesc;
+        return t;
+    }();
+    return &table;
+}
+
 HRESULT STDMETHODCALLTYPE TextureGetSurfaceLevel(IDirect3DTexture9* t, UINT level, IDirect3DSurface9** out) {
     *out = nullptr;
     if (device->surfaceLevelFails || level != 0) return D3DERR_INVALIDCALL;
@@ -106,22 +124,13 @@ HRESULT STDMETHODCALLTYPE CreateTexture(IDirect3DDevice9*, UINT w, UINT h, UINT 
         return D3DERR_INVALIDCALL;
     }
     static IDirect3DTexture9Vtbl textureTable = [] {
-        IDirect3DTexture9Vtbl t{};
-        t.AddRef = reinterpret_cast<decltype(t.AddRef)>(&AddRefAny);
-        t.Release = reinterpret_cast<decltype(t.Release)>(&ReleaseAny);
+        auto t = CountedTable<IDirect3DTexture9Vtbl>();
         t.GetSurfaceLevel = &TextureGetSurfaceLevel;
-        return t;
-    }();
-    static IDirect3DSurface9Vtbl surfaceTable = [] {
-        IDirect3DSurface9Vtbl t{};
-        t.AddRef = reinterpret_cast<decltype(t.AddRef)>(&AddRefAny);
-        t.Release = reinterpret_cast<decltype(t.Release)>(&ReleaseAny);
-        t.GetDesc = &SurfaceGetDesc;
         return t;
     }();
     auto* texture = new FakeTexture;
     texture->lpVtbl = &textureTable;
-    texture->level.lpVtbl = &surfaceTable;
+    texture->level.lpVtbl = SurfaceTable();
     texture->level.format = format;
     texture->width = w;
     texture->height = h;
@@ -183,9 +192,7 @@ HRESULT STDMETHODCALLTYPE CreatePixelShader(IDirect3DDevice9*, const DWORD*, IDi
 
 IDirect3DDevice9Vtbl* DeviceTable() {
     static IDirect3DDevice9Vtbl table = [] {
-        IDirect3DDevice9Vtbl t{};
-        t.AddRef = reinterpret_cast<decltype(t.AddRef)>(&AddRefAny);
-        t.Release = reinterpret_cast<decltype(t.Release)>(&ReleaseAny);
+        auto t = CountedTable<IDirect3DDevice9Vtbl>();
         t.TestCooperativeLevel = &TestCooperativeLevel;
         t.GetRenderTarget = &GetRenderTarget;
         t.CreateTexture = &CreateTexture;
@@ -218,29 +225,15 @@ fakecompiler::Record* CompilerRecord() {
 class PressureWaveDraw : public ::testing::Test {
 protected:
     PressureWaveDraw() {
-        static IDirect3DSurface9Vtbl surfaceTable = [] {
-            IDirect3DSurface9Vtbl t{};
-            t.AddRef = reinterpret_cast<decltype(t.AddRef)>(&AddRefAny);
-            t.Release = reinterpret_cast<decltype(t.Release)>(&ReleaseAny);
-            t.GetDesc = &SurfaceGetDesc;
-            return t;
-        }();
         static IDirect3DStateBlock9Vtbl blockTable = [] {
-            IDirect3DStateBlock9Vtbl t{};
-            t.AddRef = reinterpret_cast<decltype(t.AddRef)>(&AddRefAny);
-            t.Release = reinterpret_cast<decltype(t.Release)>(&ReleaseAny);
+            auto t = CountedTable<IDirect3DStateBlock9Vtbl>();
             t.Capture = &StateBlockCapture;
             t.Apply = &StateBlockApply;
             return t;
         }();
-        static IDirect3DPixelShader9Vtbl shaderTable = [] {
-            IDirect3DPixelShader9Vtbl t{};
-            t.AddRef = reinterpret_cast<decltype(t.AddRef)>(&AddRefAny);
-            t.Release = reinterpret_cast<decltype(t.Release)>(&ReleaseAny);
-            return t;
-        }();
+        static IDirect3DPixelShader9Vtbl shaderTable = CountedTable<IDirect3DPixelShader9Vtbl>();
         fake.lpVtbl = DeviceTable();
-        fake.target.lpVtbl = &surfaceTable;
+        fake.target.lpVtbl = SurfaceTable();
         fake.stateBlock.lpVtbl = &blockTable;
         fake.shader.lpVtbl = &shaderTable;
         // Looking along +z from the origin; depth 0 at 1 unit, 1 at 100.

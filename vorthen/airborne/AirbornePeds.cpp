@@ -47,14 +47,7 @@ bool AirbornePeds::Fail(const char* sentence) {
 }
 
 bool AirbornePeds::IsLoaded() const {
-    if (block == nullptr || hierarchy == nullptr) return false;
-    if (blockIndex < 0 || blockIndex >= host_->blocksInUse()) return false;
-    if (animIndex < 0 || animIndex >= host_->animationsInUse()) return false;
-    if (host_->findBlock(kAirborneBlockName) != block) return false;
-    if (host_->blockAt(blockIndex) != block) return false;
-    const weaponlib::AnimBlockState state = host_->readBlock(block);
-    if (state.firstAnimation != animIndex || state.animationCount != 1) return false;
-    return host_->hierarchyAt(animIndex) == hierarchy;
+    return weaponlib::HoldsOwnAnimationBlock(*host_, kAirborneBlockName, block, hierarchy, blockIndex, animIndex);
 }
 
 bool AirbornePeds::BlockLoaded() const { return block != nullptr && host_->readBlock(block).loaded; }
