@@ -7,6 +7,7 @@
 
 #include "game/CallingConventions.h"
 #include "game/RenderWare.h"
+#include "game/WorldQueries.h"
 
 namespace game {
 
@@ -14,8 +15,6 @@ struct CEntity;
 struct CColModel;
 
 namespace entity {
-inline constexpr std::uint32_t kMatrix = 0x14;          // RwMatrix* (position at +0x30, forward at +0x10)
-inline constexpr std::uint32_t kPlacementPosition = 0x04;  // RwV3d, used when there is no matrix
 inline constexpr std::uint32_t kClump = 0x18;           // RpClump*
 inline constexpr std::uint32_t kFlags1C = 0x1C;         // uint8
 inline constexpr std::uint8_t kFlagUsesCollision = 0x01;
@@ -27,7 +26,7 @@ inline constexpr std::uint8_t kFlagRemoveFromWorld = 0x08;
 inline constexpr std::uint32_t kModelIndex = 0x22;      // int16
 inline constexpr std::uint32_t kArea = 0x2F;            // uint8, interior area
 inline constexpr std::uint8_t kAreaEverywhere = 13;
-inline constexpr std::uint32_t kTypeAndStatus = 0x36;   // uint8: type in the low three bits, status above
+// In the byte at kTypeByte: the status in the five bits above the class.
 inline constexpr std::uint8_t kTypeDummy = 5;
 inline constexpr std::uint8_t kStatusSimple = 2;
 inline constexpr std::uint8_t kStatusWrecked = 5;
@@ -49,7 +48,7 @@ namespace col_model {
 inline constexpr std::uint32_t kBoundingRadius = 0x24;  // float
 }  // namespace col_model
 
-inline std::uint8_t EntityStatus(std::uint8_t typeAndStatus) { return static_cast<std::uint8_t>(typeAndStatus >> 3); }
+inline std::uint8_t EntityStatus(std::uint8_t typeByte) { return static_cast<std::uint8_t>(typeByte >> 3); }
 
 inline CColModel* GetColModel(CEntity* entity) {
     return At<CColModel*(GAME_THISCALL*)(CEntity*)>(0x535300)(entity);

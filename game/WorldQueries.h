@@ -58,4 +58,7 @@ inline RwV3d EntityPosition(const CEntity* e) {
     return matrix != nullptr ? matrix->pos : *reinterpret_cast<const RwV3d*>(bytes + entity::kPlacementPosition);
 }
 
+// The entity the next line test skips, to be put back after a test that set its own.
+inline CEntity* IgnoreEntity() { return *reinterpret_cast<CEntity* const*>(static_cast<std::uintptr_t>(kIgnoreEntity)); }
+
 }  // namespace game

@@ -1,7 +1,7 @@
 #pragma once
 
-// Lumvex's own parts of the runtime: its animated reload model, the effect vertex store and the
-// seam of its projectiles and impacts. The framework calls the operations below at fixed points
+// Lumvex's own parts of the runtime: its animated reload model, its projectiles and impacts, and
+// the vertex store of their ring effect. The framework calls the operations below at fixed points
 // (see slotweapon/Runtime.h).
 
 #include <cstdint>
@@ -9,27 +9,17 @@
 
 #include "game/Ped.h"
 #include "game/RenderWare.h"
-#include "lumvex/EffectsSeam.h"
-#include "weaponlib/motion/WeaponMotion.h"
+#include "lumvex/effects/EffectGeometry.h"
+#include "lumvex/fire/ShotEffects.h"
+#include "lumvex/reload/ReloadModel.h"
 
 namespace lumvex {
 
 class Runtime;
 
-// One immediate-mode vertex of the effects (position, normal, colour, texture coordinates).
-struct EffectVertex {
-    float x, y, z;
-    float nx, ny, nz;
-    std::uint32_t colour;
-    float u, v;
-};
-static_assert(sizeof(EffectVertex) == 36);
-
-inline constexpr std::size_t kEffectVertexCapacity = 24000;
-
 struct LumvexParts {
-    weaponlib::WeaponMotion reloadModel{weaponlib::kLumvexReloadModel};
-    EffectsSeam effects;
+    ReloadModel reloadModel;
+    ShotEffects shots;  // the projectiles, the impacts and the impact counter
     std::vector<EffectVertex> effectVertices;
 
     void ReserveEffectVertices();
@@ -55,7 +45,9 @@ struct LumvexParts {
     std::uint8_t Fire(Runtime& rt, void* weapon, void* targetEntity, void* targetPoint);
     void DrawWorld(Runtime& rt);
 
-    std::uint32_t fireCalls = 0;  // shots handed to the projectiles' seam
+    // This frame's projectile and impact step (fire/ShotsWin32.cpp).
+    void StepShots(Runtime& rt);
+
     float frameSeconds = 0.0f;  // this frame's step for the projectiles, 0 on the first frame
 };
 

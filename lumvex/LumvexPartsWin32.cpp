@@ -1,9 +1,12 @@
-// Lumvex's own parts of the runtime's work: its reload model and reload start, its frame step and
-// the seam of its projectiles, impacts and ring effect.
+// Lumvex's own parts of the runtime's work: its reload model and reload start, its frame step,
+// and where its shots and ring effect join the frame. The shots themselves are in fire/ShotsWin32.cpp,
+// the ring effect's drawing in effects/EffectDrawWin32.cpp.
 
 #include <algorithm>
 
 #include "game/GameState.h"
+#include "lumvex/fire/ShotEffects.h"
+#include "lumvex/reload/ReloadClip.h"
 #include "slotweapon/runtime/RuntimeText.h"
 #include "slotweapon/runtime/Runtime.h"
 
@@ -12,7 +15,6 @@ namespace lumvex {
 namespace {
 
 constexpr float kMaxFrameSeconds = 0.1f;
-constexpr float kProjectileSpeed = 81.28f;
 
 }  // namespace
 
@@ -22,8 +24,7 @@ void LumvexParts::ReserveEffectVertices() {
 
 bool LumvexParts::LoadAssets(Runtime& rt, bool soundsReady) {
     const bool modelReady = reloadModel.Load(rt.assetsFolder, rt.textureDictionary);
-    rt.Log("Animated reload weapon model %s; duration=%ums.", modelReady ? "ready" : "unavailable",
-           modelReady ? reloadModel.track.durationMs : 0u);
+    rt.Log("%s", ReloadModelLine(modelReady, reloadModel.DurationMs(), kProfile.reloadLengthMs).c_str());
     rt.Log("External clump loaded: %d atomics; private TXD %s; PCM sounds %s; muzzle=(%.4f,%.4f,%.4f).",
            game::RpClumpGetNumAtomics(rt.modelClump), rt.textureDictionary != nullptr ? "loaded" : "absent (vertex colors)",
            soundsReady ? "loaded" : "incomplete", rt.muzzleOffset[0], rt.muzzleOffset[1], rt.muzzleOffset[2]);
@@ -34,11 +35,9 @@ bool LumvexParts::LoadAssets(Runtime& rt, bool soundsReady) {
     return true;
 }
 
-void LumvexParts::ReleaseAssets(Runtime&) { reloadModel.Reset(); }
+void LumvexParts::ReleaseAssets(Runtime&) { reloadModel.Release(); }
 
-std::uint32_t LumvexParts::ReloadMotionDurationMs() const {
-    return reloadModel.clump != nullptr ? reloadModel.track.durationMs : 0;
-}
+std::uint32_t LumvexParts::ReloadMotionDurationMs() const { return reloadModel.DurationMs(); }
 
 bool LumvexParts::LoadEquipAnimations(Runtime&) { return true; }
 
@@ -46,9 +45,9 @@ void LumvexParts::OnEquip(Runtime& rt) { rt.sounds.Play(kEquipSound, 1.0f); }
 
 void LumvexParts::BeforeUnequip(Runtime&) {}
 
-void LumvexParts::AfterUnequip(Runtime&) { effects.Clear(); }
+void LumvexParts::AfterUnequip(Runtime&) { ClearShotEffects(shots); }
 
-void LumvexParts::ResetForNewGame(Runtime&) {}
+void LumvexParts::ResetForNewGame(Runtime&) { ClearShotEffects(shots); }
 
 void LumvexParts::ReleaseAnimationBlocks(Runtime&) {}
 
@@ -66,7 +65,7 @@ void LumvexParts::UpdateEquipped(Runtime& rt, std::uint32_t nowMs, bool reloadPr
     rt.SyncCarrierSlot(rt.CarrierSlotOf(rt.carrier));
     rt.WatchReloadPresentation(nowMs);
     rt.CheckDrawDiagnostic(nowMs);
-    effects.Step(frameSeconds);
+    StepShots(rt);
 }
 
 void LumvexParts::StartReload(Runtime& rt) {
@@ -98,7 +97,9 @@ void LumvexParts::StopReloadPresentationExtras(Runtime&) {}
 void LumvexParts::ShowReloadMotion(Runtime&, std::uint32_t elapsedMs) { reloadModel.Apply(elapsedMs); }
 
 game::RpClump* LumvexParts::SelectDisplayModel(const Runtime& rt) const {
-    if (rt.presentationRunning && rt.reloadAnimation.playing && reloadModel.clump != nullptr) return reloadModel.clump;
+    if (rt.presentationRunning && rt.reloadAnimation.playing && reloadModel.Clump() != nullptr) {
+        return reloadModel.Clump();
+    }
     return rt.modelClump;
 }
 
@@ -107,13 +108,5 @@ void LumvexParts::BeforeWeaponDraw(Runtime&, game::CPed*) {}
 void LumvexParts::AfterWeaponDraw(Runtime&) {}
 
 void LumvexParts::OnPedRenderDrawn(Runtime&) {}
-
-std::uint8_t LumvexParts::Fire(Runtime&, void*, void*, void*) {
-    // The projectiles take the shot here; until they are built no shot is made.
-    ++fireCalls;
-    return 0;
-}
-
-void LumvexParts::DrawWorld(Runtime&) { effects.Draw(); }
 
 }  // namespace lumvex

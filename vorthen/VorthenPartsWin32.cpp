@@ -6,6 +6,7 @@
 #include "game/Camera.h"
 #include "game/GameState.h"
 #include "game/Physical.h"
+#include "game/WorldQueries.h"
 #include "slotweapon/runtime/RuntimeText.h"
 #include "slotweapon/runtime/Runtime.h"
 #include "vorthen/airborne/AirborneIfp.h"
@@ -50,11 +51,6 @@ ShotGate ReadShotGate(const Runtime& rt) {
     return gate;
 }
 
-// An entity's position: its matrix's position row, else its placement.
-Vec3 EntityPosition(const void* entity) {
-    if (const auto* matrix = Field<const game::RwMatrix*>(entity, game::entity::kMatrix)) return matrix->pos;
-    return Field<game::RwV3d>(entity, game::entity::kPlacementPosition);
-}
 
 }  // namespace
 
@@ -233,7 +229,7 @@ std::uint8_t VorthenParts::Fire(Runtime& rt, void*, void* targetEntity, void* ta
 
     Vec3 aimPoint;
     if (targetEntity != nullptr) {
-        aimPoint = EntityPosition(targetEntity);
+        aimPoint = game::EntityPosition(static_cast<const game::CEntity*>(targetEntity));
         aimPoint.z += kTargetRaise;
     } else if (targetPoint != nullptr && TargetPointUsable(*static_cast<const Vec3*>(targetPoint), muzzle)) {
         aimPoint = *static_cast<const Vec3*>(targetPoint);

@@ -12,7 +12,7 @@
 #include "game/EntityPools.h"
 #include "game/Physical.h"
 #include "game/Vehicle.h"
-#include "game/World.h"
+#include "game/WorldQueries.h"
 #include "tests/gamehost/StandInGame.h"
 #include "tests/gamehost/fakes/FakeAnimationManager.h"
 #include "tests/gamehost/image/FakeRoutine.h"
@@ -75,7 +75,7 @@ game::RwV3d* THISCALL BoundCentre(void* entity, game::RwV3d* out) {
 bool __cdecl LineOfSight(const game::RwV3d* from, const game::RwV3d* to, void*, void** hit, bool, bool, bool, bool,
                          bool, bool, bool, bool) {
     RecordCall(kLineOfSight, {Word(from->x), Word(to->x), Word(to->y), Word(to->z),
-                              Word(GameValue<void*>(game::kIgnoredEntity))});
+                              Word(GameValue<void*>(game::kIgnoreEntity))});
     for (const game::RwV3d& p : world->walledPoints) {
         if (p.x == to->x && p.y == to->y && p.z == to->z) {
             *hit = world->wall;
@@ -257,7 +257,7 @@ TEST_F(VorthenBlast, OnePersonThrownAndOneBehindAWallLeftAlone) {
     EXPECT_EQ(Field<std::uint8_t>(open, game::ped::kStateFlags46D) & 0x02, 0x02);
     // Every line test ignores the carrier.
     for (const Call& los : CallsTo(kLineOfSight)) EXPECT_EQ(los.args[4], Word(PlayerPed()));
-    EXPECT_EQ(GameValue<void*>(game::kIgnoredEntity), nullptr) << "the ignored entity is put back";
+    EXPECT_EQ(GameValue<void*>(game::kIgnoreEntity), nullptr) << "the ignored entity is put back";
 
     // The thrown person flies with the airborne animation.
     const auto associations = Associations(PedClump(open));

@@ -10,7 +10,7 @@
 #include "game/Physical.h"
 #include "game/Vehicle.h"
 #include "game/Weapons.h"
-#include "game/World.h"
+#include "game/WorldQueries.h"
 #include "game/WorldObjects.h"
 #include "vorthen/airborne/AirbornePeds.h"
 #include "vorthen/blast/AirBlast.h"
@@ -86,7 +86,7 @@ EntityBounds GameBounds(const std::uint8_t* bytes) {
 // A dummy the game may turn into a real object for this blast.
 bool DummyAccepted(const std::uint8_t* bytes, const AirBlastFalloff& falloff) {
     auto* dummy = const_cast<std::uint8_t*>(bytes);
-    if ((At<std::uint8_t>(dummy, game::entity::kTypeAndStatus) & 0x07) != game::entity::kTypeDummy) return false;
+    if ((At<std::uint8_t>(dummy, game::entity::kTypeByte) & 0x07) != game::entity::kTypeDummy) return false;
     if (!(At<std::uint8_t>(dummy, game::entity::kFlags1C) & game::entity::kFlagDummyConvertible)) return false;
     const std::uint8_t* model = ModelEntry(At<std::int16_t>(dummy, game::entity::kModelIndex));
     if (model == nullptr) return false;
@@ -163,7 +163,7 @@ void ApplyToVehicle(AirBlastStats& stats, game::CPed* carrier, const Vec3& muzzl
     bool pushed = false;
     if (weaponlib::IsForceTargetValid(vehicle) &&
         At<std::int32_t>(vehicle, game::vehicle::kVehicleType) != game::vehicle::kTypeTrain) {
-        if (game::EntityStatus(At<std::uint8_t>(vehicle, game::entity::kTypeAndStatus)) ==
+        if (game::EntityStatus(At<std::uint8_t>(vehicle, game::entity::kTypeByte)) ==
             game::entity::kStatusSimple) {
             game::SwitchVehicleToRealPhysics(AsEntity(vehicle));
         }
@@ -303,7 +303,7 @@ bool AirBlast::DamageVehicle(game::CPed* carrier, const Vec3& muzzle, std::int32
     const float amount = VehicleDamageAmount(weight);
     const float oldHealth = At<float>(vehicle, game::vehicle::kHealth);
     auto wrecked = [&](void* v) {
-        return game::EntityStatus(At<std::uint8_t>(v, game::entity::kTypeAndStatus)) == game::entity::kStatusWrecked;
+        return game::EntityStatus(At<std::uint8_t>(v, game::entity::kTypeByte)) == game::entity::kStatusWrecked;
     };
     if (!(amount > 0.0f) || !std::isfinite(oldHealth) || oldHealth <= 0.0f || wrecked(vehicle)) return false;
 
@@ -373,16 +373,16 @@ void AirBlast::ConvertNearbyDummies(game::CPed* carrier, const Vec3& muzzle, con
 }
 
 bool AirBlast::HasLineOfSight(game::CPed* carrier, const Vec3& muzzle, void* target) {
-    auto& ignored = *reinterpret_cast<game::CEntity**>(static_cast<std::uintptr_t>(game::kIgnoredEntity));
-    game::CEntity* const saved = ignored;
-    ignored = reinterpret_cast<game::CEntity*>(carrier);
+    game::CEntity* const saved = game::IgnoreEntity();
+    game::SetIgnoreEntity(reinterpret_cast<game::CEntity*>(carrier));
     game::RwV3d point;
     game::GetBoundCentre(AsEntity(target), &point);
-    game::CColPoint collision{};
+    game::ColPoint collision{};
     game::CEntity* hit = nullptr;
-    const bool blocked = game::ProcessLineOfSight(muzzle, point, collision, hit, true, true, false, true, true, false,
-                                                  false, false);
-    ignored = saved;
+    // Buildings, vehicles, objects and dummies; people never cover one another.
+    const game::LineTestClasses classes{true, true, false, true, true};
+    const bool blocked = game::ProcessLineOfSight(muzzle, point, collision, hit, classes);
+    game::SetIgnoreEntity(saved);
     return !blocked || hit == AsEntity(target);
 }
 

@@ -1,0 +1,340 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/Im3D.h"
+#include "game/Ped.h"
+#include "game/RenderWare.h"
+#include "game/WorldQueries.h"
+#include "tests/gamehost/StandInGame.h"
+#include "tests/gamehost/image/FakeRoutine.h"
+#include "tests/gamehost/image/GameData.h"
+#include "tests/gamehost/scenario/GameFolder.h"
+#include "tests/gamehost/scenario/SystemInput.h"
+#include "tests/gamehost/scenario/WeaponAssets.h"
+#include "tests/fixtures/LxrWriter.h"
+
+// Lumvex's shot end to end in the stand-in game: the fire routine's call becomes a projectile from
+// CJ's hand, each frame tests the world along its way under the fakes of the game's line test,
+// splash damage, coronas, point lights and RenderWare's immediate mode, and the ring effect's
+// render states come back as they were, also when the transform fails. A reload clip of another
+// length than the reload still loads, and the log says why CJ's reload presentation stays off.
+
+using namespace gamehost;
+
+namespace {
+
+constexpr std::uint32_t kFireRoutine = 0x742300;
+constexpr std::uint32_t kBonePosition = 0x5E01C0;
+constexpr std::uint32_t kCameraAim = 0x514970;
+constexpr std::uint32_t kLineTest = 0x56BA00;
+constexpr std::uint32_t kSplash = 0x56B790;
+constexpr std::uint32_t kCorona = 0x6FC580;
+constexpr std::uint32_t kPointLight = 0x7000E0;
+constexpr std::uint32_t kIm3DTransform = 0x7EF450;
+constexpr std::uint32_t kIm3DRender = 0x7EF6B0;
+constexpr std::uint32_t kIm3DEnd = 0x7EF520;
+constexpr std::uint32_t kTheCamera = 0xB6F028;
+constexpr std::uint32_t kLumvexSlot = 2;
+
+const game::RwV3d kHand{10.0f, 20.0f, 30.0f};  // where the fake bone routine puts CJ's right hand
+
+// What the fakes answer and what they saw.
+struct World {
+    bool lineHits = false;
+    game::RwV3d hitPoint{};
+    game::RwV3d hitNormal{};
+    game::CEntity* hitEntity = nullptr;
+    std::vector<game::CEntity*> ignoredDuringTests;
+    bool transformSucceeds = true;
+    std::vector<std::string> renderStates;  // "get N" and "set N=V" in call order
+    std::uintptr_t states[32] = {};
+};
+World world;
+
+void GAME_THISCALL FakeBonePosition(game::CPed* ped, game::RwV3d* offsetInWorldOut, std::uint32_t bone, bool update) {
+    RecordCall(kBonePosition, {Word(ped), bone, Word(update)});
+    offsetInWorldOut->x += kHand.x;
+    offsetInWorldOut->y += kHand.y;
+    offsetInWorldOut->z += kHand.z;
+}
+
+// The aim point lies range units straight ahead (+y) of the source.
+void GAME_THISCALL FakeCameraAim(void* camera, float range, game::RwV3d source, game::RwV3d* cameraOut,
+                                 game::RwV3d* target) {
+    RecordCall(kCameraAim, {Word(camera), Word(range)});
+    *cameraOut = {source.x, source.y - 5.0f, source.z};
+    *target = {source.x, source.y + range, source.z};
+}
+
+bool GAME_CDECL FakeLineTest(const game::RwV3d* from, const game::RwV3d* to, game::ColPoint* point,
+                             game::CEntity** entity, bool buildings, bool vehicles, bool peds, bool objects,
+                             bool dummies, bool seeThrough, bool cameraIgnore, bool shootThrough) {
+    RecordCall(kLineTest, {Word(from->x), Word(from->y), Word(from->z), Word(to->x), Word(to->y), Word(to->z),
+                           Word(buildings), Word(vehicles), Word(peds), Word(objects), Word(dummies),
+                           Word(seeThrough), Word(cameraIgnore), Word(shootThrough)});
+    world.ignoredDuringTests.push_back(game::IgnoreEntity());
+    if (!world.lineHits) return false;
+    point->point = world.hitPoint;
+    point->normal = world.hitNormal;
+    *entity = world.hitEntity;
+    return true;
+}
+
+void GAME_CDECL FakeSplash(const game::RwV3d* point, float radius, float visible, game::CEntity* victim,
+                           game::CEntity* creator, bool bombTimer, float damage) {
+    RecordCall(kSplash, {Word(point->x), Word(point->y), Word(point->z), Word(radius), Word(visible), Word(victim),
+                         Word(creator), Word(bombTimer), Word(damage)});
+}
+
+void GAME_CDECL FakeCorona(std::uint32_t id, game::CEntity* attached, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                           std::uint8_t a, const game::RwV3d* position, float size, float farClip, void* texture,
+                           std::uint8_t flare, bool reflection, bool obstacles, std::int32_t unused, float angle,
+                           bool longDistance, float nearClip, std::uint8_t fadeState, float fadeSpeed, bool fromBelow,
+                           bool reflectionDelay) {
+    RecordCall(kCorona, {id, Word(attached), r, g, b, a, Word(position->x), Word(position->y), Word(position->z),
+                         Word(size), Word(farClip), Word(texture), flare, Word(reflection), Word(obstacles),
+                         Word(unused), Word(angle), Word(longDistance), Word(nearClip), fadeState, Word(fadeSpeed),
+                         Word(fromBelow), Word(reflectionDelay)});
+}
+
+void GAME_CDECL FakePointLight(std::uint8_t type, game::RwV3d position, game::RwV3d direction, float radius, float r,
+                               float g, float b, std::uint8_t fog, bool shadows, game::CEntity* affected) {
+    RecordCall(kPointLight, {type, Word(position.x), Word(position.y), Word(position.z), Word(direction.x),
+                             Word(direction.y), Word(direction.z), Word(radius), Word(r), Word(g), Word(b), fog,
+                             Word(shadows), Word(affected)});
+}
+
+void* GAME_CDECL FakeTransform(game::RwIm3DVertex* vertices, std::uint32_t count, game::RwMatrix* ltm,
+                               std::uint32_t flags) {
+    RecordCall(kIm3DTransform, {Word(vertices), count, Word(ltm), flags});
+    return world.transformSucceeds ? vertices : nullptr;
+}
+std::int32_t GAME_CDECL FakeRender(std::int32_t primitive) {
+    RecordCall(kIm3DRender, {Word(primitive)});
+    return 1;
+}
+std::int32_t GAME_CDECL FakeEnd() {
+    RecordCall(kIm3DEnd, {});
+    return 1;
+}
+
+std::int32_t GAME_CDECL FakeStateGet(std::int32_t state, void* value) {
+    world.renderStates.push_back("get " + std::to_string(state));
+    *static_cast<std::uintptr_t*>(value) = world.states[state];
+    return 1;
+}
+std::int32_t GAME_CDECL FakeStateSet(std::int32_t state, void* value) {
+    const auto v = reinterpret_cast<std::uintptr_t>(value);
+    world.renderStates.push_back("set " + std::to_string(state) + "=" + std::to_string(v));
+    world.states[state] = v;
+    return 1;
+}
+
+// The engine instance's device table with the two render-state functions.
+void InstallRenderStates() {
+    auto* globals = static_cast<std::uint8_t*>(GameAlloc(0x40));
+    *reinterpret_cast<void**>(globals + game::kRwGlobalsRenderStateSet) = reinterpret_cast<void*>(&FakeStateSet);
+    *reinterpret_cast<void**>(globals + game::kRwGlobalsRenderStateGet) = reinterpret_cast<void*>(&FakeStateGet);
+    GameValue<std::uint32_t>(game::kRwEngineInstancePointer) = Word(globals);
+    for (std::int32_t s = 0; s < 32; ++s) world.states[s] = 100u + static_cast<std::uintptr_t>(s);
+}
+
+void InstallShotWorld() {
+    world = World{};
+    PlaceRoutine(kBonePosition, &FakeBonePosition);
+    PlaceRoutine(kCameraAim, &FakeCameraAim);
+    PlaceRoutine(kLineTest, &FakeLineTest);
+    PlaceRoutine(kSplash, &FakeSplash);
+    PlaceRoutine(kCorona, &FakeCorona);
+    PlaceRoutine(kPointLight, &FakePointLight);
+    PlaceRoutine(kIm3DTransform, &FakeTransform);
+    PlaceRoutine(kIm3DRender, &FakeRender);
+    PlaceRoutine(kIm3DEnd, &FakeEnd);
+    InstallRenderStates();
+    // The camera stands without a matrix at its placement's position.
+    GameValue<void*>(kTheCamera + 0x14) = nullptr;
+    GameValue<game::RwV3d>(kTheCamera + 0x04) = {0.0f, 0.0f, 0.0f};
+}
+
+std::uint32_t Fire(game::CPed* player, void* targetEntity, void* targetPoint) {
+    using FireFn = std::uint32_t(GAME_THISCALL*)(void*, void*, void*, void*, void*, void*, void*);
+    return reinterpret_cast<FireFn>(kFireRoutine)(&PedSlot(player, kLumvexSlot), player, nullptr, nullptr,
+                                                  targetEntity, targetPoint, nullptr);
+}
+
+std::vector<std::uint32_t> CoronaIds() {
+    std::vector<std::uint32_t> ids;
+    for (const Call& c : CallsTo(kCorona)) ids.push_back(c.args[0]);
+    return ids;
+}
+
+const std::vector<std::string> kSavedOrder{"1", "8", "6", "12", "10", "11", "20", "14", "9", "2"};
+
+bool WriteWholeFile(const std::wstring& path, const std::vector<std::uint8_t>& bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                    written == bytes.size();
+    CloseHandle(file);
+    return ok;
+}
+
+class LumvexShots : public testing::Test {
+protected:
+    // The game with Lumvex and its assets loaded (the reload clip of the given length), the weapon
+    // equipped by its typed word.
+    void Start(std::uint32_t reloadClipMs = kReloadClipMs) {
+        ASSERT_TRUE(StartStandInGame());
+        // A folder of its own per scenario: the scenarios may run side by side.
+        const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        game_ = std::make_unique<GameFolder>(L"lumvex-shots-" + std::wstring(name.begin(), name.end()));
+        ASSERT_TRUE(WriteWeaponAssets(game_->Path(), WeaponModule::Lumvex));
+        if (reloadClipMs != kReloadClipMs) {
+            ASSERT_TRUE(WriteWholeFile(game_->Path() + L"\\Lumvex\\assets\\lumvex_reload.lxr",
+                                       fixtures::WriteLxr(fixtures::MakeLxrClip(31, 2, reloadClipMs))));
+        }
+        HMODULE lumvex = game_->Load(L"Lumvex.asi");
+        ASSERT_NE(lumvex, nullptr);
+        ASSERT_TRUE(TakeOverSystemInput(lumvex));
+        PedSlot(PlayerPed(), kLumvexSlot) = game::WeaponSlot{22, 0, 17, 34, 0, {0, 0}};
+        RunFrame();
+        InstallShotWorld();
+        TypeIntoCheatBuffer("LUMVEX");
+        RunFrame();
+        ASSERT_EQ(PedSlot(PlayerPed(), kLumvexSlot).type, 23u) << "equipped";
+        ClearCalls();
+    }
+
+    std::vector<std::string> Log() const { return game_->LogLines(L"Lumvex\\Lumvex.log"); }
+
+    void TearDown() override {
+        if (!HasFailure() || !game_) return;
+        for (const std::string& line : Log()) std::printf("  log: %s\n", line.c_str());
+    }
+
+    std::unique_ptr<GameFolder> game_;
+};
+
+}  // namespace
+
+TEST_F(LumvexShots, ShotFliesStrikesSplashesAndGlowsEachFrame) {
+    Start();
+    game::CPed* player = PlayerPed();
+    // Aimed by the camera: no target entity or point from the game.
+    ASSERT_EQ(Fire(player, nullptr, nullptr), 1u);
+    const std::vector<Call> bones = CallsTo(kBonePosition);
+    ASSERT_EQ(bones.size(), 1u);
+    EXPECT_EQ(bones[0].args[1], 25u) << "the right hand's bone";
+    ASSERT_EQ(CountCalls(kCameraAim), 1u);
+    EXPECT_FLOAT_EQ(FloatOf(CallsTo(kCameraAim)[0].args[1]), 180.0f);
+    EXPECT_EQ(CoronaIds(), (std::vector<std::uint32_t>{0x4C580001}));
+    const Call flash = CallsTo(kCorona)[0];
+    EXPECT_EQ(flash.args[2], 64u);
+    EXPECT_EQ(flash.args[3], 255u);
+    EXPECT_EQ(flash.args[4], 105u);
+    EXPECT_FLOAT_EQ(FloatOf(flash.args[9]), 0.35f);
+    EXPECT_FLOAT_EQ(FloatOf(flash.args[10]), 220.0f);
+    EXPECT_FLOAT_EQ(FloatOf(flash.args[18]), 0.15f);
+    EXPECT_FLOAT_EQ(FloatOf(flash.args[20]), 255.0f);
+    ASSERT_EQ(CountCalls(kPointLight), 1u);
+    EXPECT_FLOAT_EQ(FloatOf(CallsTo(kPointLight)[0].args[7]), 4.0f);
+    EXPECT_EQ(PedSlot(player, kLumvexSlot).clip, 19u) << "one round spent and mirrored into the slot";
+    EXPECT_EQ(Fire(player, nullptr, nullptr), 0u) << "within the 330 ms interval";
+    EXPECT_EQ(PedSlot(player, kLumvexSlot).clip, 19u);
+
+    // A frame: one line test along 16 ms of flight with CJ skipped, one corona and one light, one
+    // batch of four textured rings.
+    auto* sentinel = reinterpret_cast<game::CEntity*>(0x1357);
+    game::SetIgnoreEntity(sentinel);
+    ClearCalls();
+    RunFrame(16);
+    const std::vector<Call> tests = CallsTo(kLineTest);
+    ASSERT_EQ(tests.size(), 1u);
+    EXPECT_FLOAT_EQ(FloatOf(tests[0].args[1]), kHand.y + 0.02f);
+    EXPECT_NEAR(FloatOf(tests[0].args[4]) - FloatOf(tests[0].args[1]), 0.016f * 81.28f, 1e-4f);
+    EXPECT_EQ(std::vector<std::uint32_t>(tests[0].args.begin() + 6, tests[0].args.end()),
+              (std::vector<std::uint32_t>{1, 1, 1, 1, 1, 0, 0, 0}));
+    ASSERT_EQ(world.ignoredDuringTests.size(), 1u);
+    EXPECT_EQ(world.ignoredDuringTests[0], reinterpret_cast<game::CEntity*>(player));
+    EXPECT_EQ(game::IgnoreEntity(), sentinel) << "the game's skipped entity is put back";
+    EXPECT_EQ(CoronaIds(), (std::vector<std::uint32_t>{0x4C581000}));
+    EXPECT_EQ(CountCalls(kPointLight), 1u);
+    ASSERT_EQ(CountCalls(kIm3DTransform), 1u);
+    EXPECT_EQ(CallsTo(kIm3DTransform)[0].args[1], 24u);
+    EXPECT_EQ(CallsTo(kIm3DTransform)[0].args[3], 0x19u);
+    EXPECT_EQ(CountCalls(kIm3DRender), 1u);
+    EXPECT_EQ(CountCalls(kIm3DEnd), 1u);
+
+    // The next frame strikes a wall: splash around the hit point, an impact in place of the projectile.
+    game::CEntity* wall = static_cast<game::CEntity*>(GameAlloc(0x40));
+    world.lineHits = true;
+    world.hitPoint = {10.5f, 23.0f, 30.1f};
+    world.hitNormal = {0.0f, -1.0f, 0.0f};
+    world.hitEntity = wall;
+    ClearCalls();
+    RunFrame(16);
+    const std::vector<Call> splashes = CallsTo(kSplash);
+    ASSERT_EQ(splashes.size(), 1u);
+    const std::vector<std::uint32_t> expected{Word(10.5f), Word(23.0f), Word(30.1f), Word(3.4f), Word(3.4f),
+                                              Word(wall), Word(player), 0u, Word(0.45f)};
+    EXPECT_EQ(splashes[0].args, expected);
+    EXPECT_EQ(CoronaIds(), (std::vector<std::uint32_t>{0x4C582000}));
+    EXPECT_EQ(CountCalls(kPointLight), 1u);
+    EXPECT_EQ(CallsTo(kIm3DTransform).at(0).args[1], 18u) << "three impact rings";
+
+    // The impact glows once every frame until it has faded, 0.6 s after the hit; then nothing is asked.
+    world.lineHits = false;
+    int framesShown = 1;
+    for (int frame = 0; frame < 60; ++frame) {
+        ClearCalls();
+        RunFrame(16);
+        const std::size_t coronas = CountCalls(kCorona);
+        EXPECT_EQ(CountCalls(kPointLight), coronas);
+        ASSERT_LE(coronas, 1u);
+        if (coronas == 0) break;
+        ++framesShown;
+    }
+    EXPECT_EQ(framesShown, 37) << "ages 0.016 to 0.592 s";
+    ClearCalls();
+    RunFrames(3);
+    EXPECT_EQ(CountCalls(kLineTest), 0u);
+    EXPECT_EQ(CountCalls(kCorona), 0u);
+    EXPECT_EQ(CountCalls(kIm3DTransform), 0u);
+}
+
+TEST_F(LumvexShots, RenderStatesComeBackInSavedOrderWhenTheTransformFails) {
+    Start();
+    ASSERT_EQ(Fire(PlayerPed(), nullptr, nullptr), 1u);
+    world.transformSucceeds = false;
+    world.renderStates.clear();
+    ClearCalls();
+    RunFrame(16);
+    ASSERT_EQ(CountCalls(kIm3DTransform), 1u);
+    EXPECT_EQ(CountCalls(kIm3DRender), 0u);
+    EXPECT_EQ(CountCalls(kIm3DEnd), 0u);
+    ASSERT_EQ(world.renderStates.size(), 30u);
+    for (std::size_t i = 0; i < 10; ++i) {
+        EXPECT_EQ(world.renderStates[i], "get " + kSavedOrder[i]);
+        EXPECT_EQ(world.renderStates[20 + i], "set " + kSavedOrder[i] + "=" + std::to_string(100 + std::stoi(kSavedOrder[i])));
+    }
+    EXPECT_EQ(world.renderStates[11], "set 9=2");
+    EXPECT_EQ(world.renderStates[17], "set 11=2") << "additive";
+    for (std::int32_t s = 0; s < 32; ++s) EXPECT_EQ(world.states[s], 100u + static_cast<std::uintptr_t>(s)) << s;
+}
+
+TEST_F(LumvexShots, ReloadClipOfAnotherLengthSaysWhyThePresentationIsOff) {
+    Start(2999);
+    const std::vector<std::string> log = Log();
+    const auto has = [&log](const std::string& line) { return std::find(log.begin(), log.end(), line) != log.end(); };
+    EXPECT_TRUE(has("Animated reload weapon model ready; duration=2999ms. CJ reload presentation off: the clip must "
+                    "last exactly 3000ms."));
+    EXPECT_TRUE(has("CJ reload animation unavailable.")) << "CJ's reload animation is not even loaded";
+    EXPECT_EQ(PedSlot(PlayerPed(), kLumvexSlot).type, 23u) << "the weapon is equipped all the same";
+}
