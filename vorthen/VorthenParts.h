@@ -9,7 +9,7 @@
 #include "game/Ped.h"
 #include "game/RenderWare.h"
 #include "vorthen/airborne/AirbornePeds.h"
-#include "vorthen/blast/AirBlastTypes.h"
+#include "vorthen/blast/BlastVector.h"
 #include "vorthen/effects/PressureWave.h"
 #include "weaponlib/carry/CarryPose.h"
 #include "weaponlib/motion/WeaponMotion.h"
@@ -27,7 +27,6 @@ struct VorthenParts {
     weaponlib::WeaponMotion emptyClip{weaponlib::kVorthenWeaponMotion};
     AirbornePeds airborne{weaponlib::GameAnimationHost()};
     PressureWave pressureWave;
-    AirBlastStats lastBlast;
 
     std::uint32_t fireClipStartMs = 0;
     std::uint8_t fireClipPlaying = 0;

@@ -250,13 +250,13 @@ std::uint8_t VorthenParts::Fire(Runtime& rt, void*, void* targetEntity, void* ta
     (lastShot ? lastFireClip : fireClip).Apply(0);
     rt.sounds.Play(lastShot ? kLastShotFireSound : kFireSound, kFireVolume);
 
-    AirBlast::Apply(airborne, lastBlast, carrier, muzzle, aim, now);
+    AirBlastStats stats;
+    AirBlast::Apply(airborne, stats, carrier, muzzle, aim, now);
     const Vec3 direction = Normalised(aim);
     if (Dot(direction, direction) >= 0.9f) pressureWave.AddWave(muzzle, direction, now);
     game::ShakeCamera(game::TheCamera(), kCameraShake, muzzle.x, muzzle.y, muzzle.z);
-    const AirBlastStats& s = lastBlast;
-    rt.Log(kAirBlastStatsFormat, s.peds, s.vehicles, s.objects, s.blocked, s.candidates, s.pedCandidates,
-           s.pedPhysicalSkipped, s.pedDamageDeferred);
+    rt.Log(kAirBlastStatsFormat, stats.peds, stats.vehicles, stats.objects, stats.blocked, stats.candidates,
+           stats.pedCandidates, stats.pedPhysicalSkipped, stats.pedDamageDeferred);
     rt.SyncCarrierSlot(rt.CarrierSlotOf(carrier));
     return 1;
 }

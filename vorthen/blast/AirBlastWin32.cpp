@@ -277,6 +277,7 @@ bool AirBlast::QueuePedDamage(float* health, float* armour, const AirBlastFallof
     void* pool = game::ReadGame<void*>(game::kEventPoolPointer);
     if (!ProbeEventPool(&TakeEvent, &GiveEvent, pool)) return false;
 
+    // The game's constructor fills the record; room beyond its size costs nothing on the stack.
     alignas(8) std::uint8_t event[game::kEventDamageSize + 0x40] = {};
     const float xy[2] = {falloff.push.x, falloff.push.y};
     game::ConstructDamageEvent(event, reinterpret_cast<game::CEntity*>(carrier), nowMs, kWeaponType, 3,
