@@ -76,6 +76,9 @@ struct AirBlast {
 
     // Pure decisions.
     static AirBlastFalloff Falloff(const Vec3& muzzle, const Vec3& aim, const Vec3& centre, float radius);
+    // The same for an aim already normalised (a unit vector): the scans normalise it once.
+    static AirBlastFalloff FalloffAlongUnitAim(const Vec3& muzzle, const Vec3& unitAim, const Vec3& centre,
+                                               float radius);
     static Vec3 BlastVelocity(std::uint8_t kind, const Vec3& direction, float weight);
     // The speed after the blast (capped at 3.3) and the force (change x mass); no force when the
     // speed, the change or the mass cannot give a finite one.

@@ -21,6 +21,10 @@ struct AirBlastCandidates {
     bool Add(const AirBlastCandidate& candidate);
     // Nearest first; equal distances in any order.
     void Sort();
+
+private:
+    void FindFarthest();
+    std::uint32_t farthest_ = 0;  // while full: the first entry of the largest distance
 };
 
 }  // namespace vorthen

@@ -6,9 +6,13 @@
 namespace vorthen {
 
 AirBlastFalloff AirBlast::Falloff(const Vec3& m, const Vec3& a, const Vec3& c, float r) {
+    if (!IsFinite(a)) return AirBlastFalloff{};
+    return FalloffAlongUnitAim(m, Normalised(a), c, r);
+}
+
+AirBlastFalloff AirBlast::FalloffAlongUnitAim(const Vec3& m, const Vec3& d, const Vec3& c, float r) {
     const AirBlastFalloff refused;
-    if (!IsFinite(m) || !IsFinite(a) || !IsFinite(c) || !std::isfinite(r)) return refused;
-    const Vec3 d = Normalised(a);
+    if (!IsFinite(m) || !IsFinite(c) || !std::isfinite(r)) return refused;
     if (Dot(d, d) < 0.9f) return refused;
     const Vec3 v = Sub(c, m);
     const float radius = std::clamp(r, 0.0f, kMaxRadius);

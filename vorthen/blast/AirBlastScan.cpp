@@ -22,6 +22,7 @@ void AirBlast::CollectPoolCandidates(const EntityPoolView& pool, std::uint8_t ki
         scan.bounds == nullptr) {
         return;
     }
+    const Vec3 unitAim = Normalised(scan.aim);
     const std::int32_t slots = std::min(pool.size, limit);
     // Entries lie far apart: ask for the next ones' first bytes while this one is judged.
     constexpr std::int32_t kAhead = 16;
@@ -42,7 +43,7 @@ void AirBlast::CollectPoolCandidates(const EntityPoolView& pool, std::uint8_t ki
         if (model < 0 || model >= scan.modelCount) continue;
         const EntityBounds bounds = scan.bounds(entity);
         if (!bounds.ok) continue;
-        const AirBlastFalloff falloff = Falloff(scan.muzzle, scan.aim, bounds.centre, bounds.radius);
+        const AirBlastFalloff falloff = FalloffAlongUnitAim(scan.muzzle, unitAim, bounds.centre, bounds.radius);
         if (!falloff.accepted) continue;
         if (scan.accept != nullptr && !scan.accept(entity, falloff)) continue;
         AirBlastCandidate candidate;
