@@ -131,13 +131,7 @@ inline constexpr std::uint8_t kFlagThrown = 0x02;           // set in the byte a
 inline constexpr std::uint32_t kStateFlags472 = 0x472;      // uint8
 inline constexpr std::uint8_t kFlagEndsFlight = 0x08;       // in the byte at kStateFlags472
 inline constexpr std::uint32_t kArmour = 0x548;             // float
-inline constexpr std::uint32_t kMuzzleBone = 24;
 }  // namespace ped
-
-// The world position of a point given in a bone's frame (the offset is replaced by the result).
-inline void GetTransformedBonePosition(CPed* ped, RwV3d& offsetInPositionOut, std::uint32_t bone, bool updateSkin) {
-    At<void(GAME_THISCALL*)(CPed*, RwV3d&, std::uint32_t, bool)>(0x5E01C0)(ped, offsetInPositionOut, bone, updateSkin);
-}
 
 }  // namespace game
 
