@@ -12,6 +12,7 @@
 #include "game/EntityPools.h"
 #include "game/Physical.h"
 #include "game/Vehicle.h"
+#include "game/WorldObjects.h"
 #include "game/WorldQueries.h"
 #include "tests/gamehost/StandInGame.h"
 #include "tests/gamehost/fakes/FakeAnimationManager.h"
@@ -43,6 +44,7 @@ constexpr std::uint32_t kMoveForce = 0x5429F0;
 constexpr std::uint32_t kMovingList = 0x542800;
 constexpr std::uint32_t kTurnForce = 0x542A50;
 constexpr std::uint32_t kCameraShake = 0x50A9F0;
+constexpr std::uint32_t kDamageObject = 0x5A0D90;
 constexpr std::uint32_t kDestroyEvent = 0x1;  // a call record of our own: the event's destructor
 
 const game::RwV3d kMuzzle{0.0f, 0.0f, 1.0f};
@@ -133,7 +135,13 @@ void THISCALL CameraShake(void* camera, float strength, float x, float y, float 
     RecordCall(kCameraShake, {Word(camera), Word(strength), Word(x), Word(y), Word(z)});
 }
 
+void THISCALL DamageObject(void* object, float amount, game::RwV3d* at, game::RwV3d*, void* damager,
+                           std::uint32_t weapon) {
+    RecordCall(kDamageObject, {Word(object), Word(amount), Word(at->y), Word(damager), Word(weapon)});
+}
+
 void PlaceBlastRoutines() {
+    PlaceRoutine(kDamageObject, &DamageObject);
     PlaceRoutine(kBonePosition, &BonePosition);
     PlaceRoutine(kColModel, &ColModel);
     PlaceRoutine(kBoundCentre, &BoundCentre);
@@ -205,6 +213,18 @@ protected:
         Field<void*>(ped, game::ped::kIntelligence) = GameAlloc(0x100);
         Field<void*>(ped, game::ped::kClump) = GameAlloc(0x40);
         return ped;
+    }
+
+    // A pool of the game laid out with one entity in use at slot 1; the entity.
+    void* OneEntityPool(std::uint32_t poolPointer, std::uint32_t entrySize) {
+        auto* pool = static_cast<game::EntityPool*>(GameAlloc(sizeof(game::EntityPool)));
+        pool->objects = static_cast<std::uint8_t*>(GameAlloc(2 * entrySize));
+        pool->byteMap = static_cast<std::int8_t*>(GameAlloc(2));
+        pool->size = 2;
+        pool->byteMap[0] = -128;
+        pool->byteMap[1] = 5;
+        GameValue<game::EntityPool*>(poolPointer) = pool;
+        return pool->objects + entrySize;
     }
 
     // The game's fire routine for the weapon in the player's shotgun slot, aimed at a point.
@@ -290,15 +310,8 @@ TEST_F(VorthenBlast, FewerThanSixteenFreeEventsDeferThePerson) {
 
 TEST_F(VorthenBlast, VehicleAtHalfWeightLosesThreeHundred) {
     Start(L"VorthenBlast-Vehicle");
-    // One vehicle in a pool of two, on the aim line where the weight falls to 0.5.
-    auto* pool = static_cast<game::EntityPool*>(GameAlloc(sizeof(game::EntityPool)));
-    pool->objects = static_cast<std::uint8_t*>(GameAlloc(2 * game::kVehicleSize));
-    pool->byteMap = static_cast<std::int8_t*>(GameAlloc(2));
-    pool->size = 2;
-    pool->byteMap[0] = -128;
-    pool->byteMap[1] = 5;
-    GameValue<game::EntityPool*>(game::kVehiclePoolPointer) = pool;
-    void* vehicle = pool->objects + game::kVehicleSize;
+    // One vehicle on the aim line where the weight falls to 0.5.
+    void* vehicle = OneEntityPool(game::kVehiclePoolPointer, game::kVehicleSize);
     const float distance = 24.0f * (1.0f - 0.18f / 0.68f);
     MakePhysical(vehicle, {0.0f, distance, 1.0f}, 1500.0f);
     Field<float>(vehicle, game::vehicle::kHealth) = 1000.0f;
@@ -314,6 +327,31 @@ TEST_F(VorthenBlast, VehicleAtHalfWeightLosesThreeHundred) {
     EXPECT_FLOAT_EQ(FloatOf(CallsTo(kTurnForce)[0].args[1]), 0.175f) << "spun at 0.35 x the bounding radius";
     EXPECT_EQ(Field<std::uint8_t>(vehicle, game::vehicle::kFlags42A), 0) << "the damage flags are put back";
     EXPECT_EQ(LogCount("Air blast: peds=0 vehicles=1 objects=0 blocked=0 candidates=1; pedCandidates=0 "
+                       "pedPhysicalSkipped=0 pedDamageDeferred=0."),
+              1u);
+}
+
+TEST_F(VorthenBlast, AnObjectIsPushedAndDamaged) {
+    Start(L"VorthenBlast-Object");
+    void* object = OneEntityPool(game::kObjectPoolPointer, game::kObjectSize);
+    MakePhysical(object, {0.0f, 5.0f, 1.0f}, 50.0f);
+    auto* info = static_cast<std::uint8_t*>(GameAlloc(0x50));
+    info[game::object_info::kDamageByteB] = 1;  // breakable
+    Field<std::uint8_t*>(object, game::object::kInfo) = info;
+    ClearCalls();
+
+    ASSERT_EQ(Fire({0.0f, 30.0f, 1.0f}), 1u);
+    const std::vector<Call> forces = CallsTo(kMoveForce);
+    ASSERT_EQ(forces.size(), 1u);
+    EXPECT_EQ(forces[0].args[0], Word(object));
+    const std::vector<Call> damage = CallsTo(kDamageObject);
+    ASSERT_EQ(damage.size(), 1u);
+    const float weight = (1.0f - 5.0f / 24.0f) * 0.68f + 0.32f;
+    EXPECT_NEAR(FloatOf(damage[0].args[1]), weight * 2400.0f, 0.05f);
+    EXPECT_FLOAT_EQ(FloatOf(damage[0].args[2]), 5.0f) << "at the object's bounding centre";
+    EXPECT_EQ(damage[0].args[3], Word(PlayerPed()));
+    EXPECT_EQ(damage[0].args[4], 51u);
+    EXPECT_EQ(LogCount("Air blast: peds=0 vehicles=0 objects=1 blocked=0 candidates=1; pedCandidates=0 "
                        "pedPhysicalSkipped=0 pedDamageDeferred=0."),
               1u);
 }
