@@ -39,3 +39,11 @@ if(BENCH_SOURCES AND benchmark_FOUND)
   add_executable(benchmarks ${BENCH_SOURCES})
   target_link_libraries(benchmarks PRIVATE fixtures core benchmark::benchmark_main)
 endif()
+
+# The picture tool: draws the wheel and the settings menu into PNG files under docs/pictures
+# (run by hand: build/host/hub_pictures docs/pictures).
+find_package(PNG QUIET)
+if(PNG_FOUND)
+  add_executable(hub_pictures "${CMAKE_SOURCE_DIR}/tools/hub-pictures/HubPictures.cpp")
+  target_link_libraries(hub_pictures PRIVATE fixtures core PNG::PNG)
+endif()

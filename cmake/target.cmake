@@ -103,6 +103,21 @@ target_compile_definitions(PressureWaveDrawTest PRIVATE "RECORDING_SHADER_COMPIL
 set_tests_properties(PressureWaveDrawTest PROPERTIES
   ENVIRONMENT "WINEPRELOADRESERVE=400000-1000000;WINEDLLOVERRIDES=${WINE_TEST_DLL_OVERRIDES}\\;d3dcompiler_47=n,b")
 
+# The hub's 32-bit glue, until its module exists: its Windows test programs link it.
+set(HUB_WIN32 "")
+foreach(f IN LISTS CORE_WIN32)
+  if(f MATCHES "${CMAKE_SOURCE_DIR}/ombrix/hub/")
+    list(APPEND HUB_WIN32 "${f}")
+  endif()
+endforeach()
+add_library(ombrix_hub_win32 STATIC ${HUB_WIN32} "${CMAKE_SOURCE_DIR}/cmake/empty.cpp")
+target_link_libraries(ombrix_hub_win32 PUBLIC core)
+foreach(t IN ITEMS HubSettingsFileTest HubOverlayTest)
+  if(TARGET ${t})
+    target_link_libraries(${t} PRIVATE ombrix_hub_win32)
+  endif()
+endforeach()
+
 # Small DLLs that tests load as stand-ins for other modules (tests/win32/dlls/NAME.cpp -> NAME.dll).
 file(GLOB WIN32_TEST_DLLS CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/win32/dlls/*.cpp")
 foreach(src IN LISTS WIN32_TEST_DLLS)

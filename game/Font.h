@@ -31,6 +31,13 @@ inline void SetOrientation(std::int32_t alignment) { At<void(GAME_CDECL*)(std::i
 inline void PrintString(float x, float y, const char* text) {
     At<void(GAME_CDECL*)(float, float, const char*)>(0x71A700)(x, y, text);
 }
+inline void SetWrapx(float x) { At<void(GAME_CDECL*)(float)>(0x7194D0)(x); }
+inline void SetCentreSize(float width) { At<void(GAME_CDECL*)(float)>(0x7194E0)(width); }
+inline float GetStringWidth(const char* text, bool full, bool scriptText) {
+    return At<float(GAME_CDECL*)(const char*, bool, bool)>(0x71A0E0)(text, full, scriptText);
+}
+// Draws the texts printed since the last call.
+inline void RenderFontBuffer() { At<void(GAME_CDECL*)()>(0x719840)(); }
 inline constexpr std::int32_t kAlignRight = 2;
 }  // namespace font
 

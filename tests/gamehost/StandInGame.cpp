@@ -1,6 +1,7 @@
 #include "tests/gamehost/StandInGame.h"
 
 #include "tests/gamehost/fakes/FakeAnimationManager.h"
+#include "tests/gamehost/fakes/FakeCamera.h"
 #include "tests/gamehost/fakes/FakeDirect3D.h"
 #include "tests/gamehost/fakes/FakePedTasks.h"
 #include "tests/gamehost/fakes/FakeRenderWare.h"
@@ -24,6 +25,7 @@ bool StartStandInGame(Executable executable) {
     InstallFakeAnimationManager();
     InstallFakePedTasks();
     InstallFakeDirect3D();
+    InstallFakeCamera();
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "tests/gamehost/image/GameImage.h"
 
+#include "tests/gamehost/image/CodeBytes.h"
+#include "tests/gamehost/image/EngineHookedFunctions.h"
 #include "tests/gamehost/image/HookedGameFunctions.h"
 
 #include <windows.h>
@@ -21,42 +23,29 @@ namespace {
 constexpr std::uint32_t kCodeStart = 0x00401000;
 constexpr std::uint32_t kCodeEnd = 0x00858000;
 
-void Write(std::uint32_t address, const std::vector<std::uint8_t>& bytes) {
-    std::memcpy(reinterpret_cast<void*>(address), bytes.data(), bytes.size());
-}
-
 void WriteWord(std::uint32_t address, std::uint32_t value) {
     std::memcpy(reinterpret_cast<void*>(address), &value, sizeof value);
 }
 
-std::vector<std::uint8_t> Le(std::uint32_t v) {
-    return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16),
-            static_cast<std::uint8_t>(v >> 24)};
-}
+void Write(std::uint32_t address, const std::vector<std::uint8_t>& bytes) { WriteCode(address, bytes); }
 
-std::vector<std::uint8_t> Cat(std::initializer_list<std::vector<std::uint8_t>> parts) {
-    std::vector<std::uint8_t> out;
-    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-// A jump at address into a tail in the host.
-std::vector<std::uint8_t> JumpTo(std::uint32_t address, const void* target) {
-    return Cat({{0xE9}, Le(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(target)) - (address + 5))});
-}
+// mov [kHookedResult], eax: a function's result noted where a caller can read it whatever came back
+// in EAX (several of the functions are void in the game, and a detour need not keep EAX).
+std::vector<std::uint8_t> Store() { return Cat({{0xA3}, Le(kHookedResult)}); }
 
 // The hooked functions, each beginning with the game's own first bytes and then computing a
-// result from its arguments, returning the way the game's routine does; four of them end in a
-// tail that also notes what the game would see (HookedGameFunctions.h).
+// result from its arguments, noting it (Store) and returning the way the game's routine does; four
+// of them end in a tail that also notes what the game would see (HookedGameFunctions.h).
 void WriteHookedFunctions() {
     // 0x742300 weapon fire (thiscall, six stack arguments): this + firer.
-    Write(0x742300, {0x83, 0xEC, 0x3C, 0x53, 0x56, 0x57, 0x8B, 0xF1, 0x8B, 0xC6, 0x03, 0x44, 0x24, 0x4C, 0x5F, 0x5E,
-                     0x5B, 0x83, 0xC4, 0x3C, 0xC2, 0x18, 0x00});
+    Write(0x742300, Cat({{0x83, 0xEC, 0x3C, 0x53, 0x56, 0x57, 0x8B, 0xF1, 0x8B, 0xC6, 0x03, 0x44, 0x24, 0x4C}, Store(),
+                         {0x5F, 0x5E, 0x5B, 0x83, 0xC4, 0x3C, 0xC2, 0x18, 0x00}}));
     // 0x73DB40 weapon update (thiscall, owner): this + owner.
-    Write(0x73DB40, {0x53, 0x55, 0x56, 0x57, 0x8B, 0x7C, 0x24, 0x14, 0x8B, 0xC1, 0x03, 0xC7, 0x5F, 0x5E, 0x5D, 0x5B,
-                     0xC2, 0x04, 0x00});
+    Write(0x73DB40, Cat({{0x53, 0x55, 0x56, 0x57, 0x8B, 0x7C, 0x24, 0x14, 0x8B, 0xC1, 0x03, 0xC7}, Store(),
+                         {0x5F, 0x5E, 0x5D, 0x5B, 0xC2, 0x04, 0x00}}));
     // 0x73AEB0 weapon reload (thiscall, owner): the word at this + 0x0C plus owner.
-    Write(0x73AEB0, {0x56, 0x8B, 0xF1, 0x8B, 0x46, 0x0C, 0x85, 0xC0, 0x03, 0x44, 0x24, 0x08, 0x5E, 0xC2, 0x04, 0x00});
+    Write(0x73AEB0, Cat({{0x56, 0x8B, 0xF1, 0x8B, 0x46, 0x0C, 0x85, 0xC0, 0x03, 0x44, 0x24, 0x08}, Store(),
+                         {0x5E, 0xC2, 0x04, 0x00}}));
     // 0x732F30 player weapon rendering (cdecl, none): the marker word.
     Write(0x732F30, Cat({{0x83, 0xEC, 0x0C, 0xA1}, Le(kWeaponMarkerAddress), {0x83, 0xC4, 0x0C}, JumpTo(0x732F3B, WeaponRenderTail())}));
     // 0x5E7680 ped rendering (thiscall): ped + 1.
@@ -68,8 +57,9 @@ void WriteHookedFunctions() {
     // 0x58D7D0 HUD weapon icon (cdecl: ped, x, y, alpha): marker + ped + x.
     Write(0x58D7D0, Cat({{0xA1}, Le(kWeaponMarkerAddress), {0x83, 0xEC, 0x14, 0x83, 0xC4, 0x14}, JumpTo(0x58D7DB, WeaponIconTail())}));
     // 0x62A380 gun task (thiscall, ped): ped - this.
-    Write(0x62A380, {0x6A, 0xFF, 0x64, 0xA1, 0x00, 0x00, 0x00, 0x00, 0x83, 0xC4, 0x04, 0x8B, 0x44, 0x24, 0x04, 0x2B,
-                     0xC1, 0xC2, 0x04, 0x00});
+    Write(0x62A380, Cat({{0x6A, 0xFF, 0x64, 0xA1, 0x00, 0x00, 0x00, 0x00, 0x83, 0xC4, 0x04, 0x8B, 0x44, 0x24, 0x04,
+                          0x2B, 0xC1},
+                         Store(), {0xC2, 0x04, 0x00}}));
 }
 
 // The routine that every event call site calls: counts the call, keeps ECX and returns a marker.
@@ -97,6 +87,7 @@ bool LayOutGameImage(Executable executable) {
         case Executable::Eu: WriteWord(0x8245BC, 0x94BF); break;
     }
     WriteHookedFunctions();
+    WriteEngineHookedFunctions();
     WriteEventCallee();
     WriteEventCallSites();
     WriteWord(kWeaponMarkerAddress, 0x1234);
@@ -132,7 +123,7 @@ struct FakeWeapon {
 FakeWeapon fakeWeapon;
 }  // namespace
 
-std::vector<std::uint32_t> CallHookedFunctions() {
+std::vector<std::uint32_t> CallHookedFunctions(HookedResults which) {
     using Fire = std::uint32_t(__attribute__((thiscall))*)(void*, std::uint32_t, void*, void*, void*, void*, void*);
     using Member1 = std::uint32_t(__attribute__((thiscall))*)(void*, std::uint32_t);
     using Member0 = std::uint32_t(__attribute__((thiscall))*)(std::uint32_t);
@@ -140,16 +131,22 @@ std::vector<std::uint32_t> CallHookedFunctions() {
     using Icon = std::uint32_t(__attribute__((cdecl))*)(std::uint32_t, std::uint32_t, std::uint32_t, float);
     void* weapon = &fakeWeapon;
     const std::uint32_t weaponWord = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(weapon));
-    return {
-        reinterpret_cast<Fire>(0x742300)(weapon, 0x20, nullptr, nullptr, nullptr, nullptr, nullptr) - weaponWord,
-        reinterpret_cast<Member1>(0x73DB40)(reinterpret_cast<void*>(0x1000), 0x30),
-        reinterpret_cast<Member1>(0x73AEB0)(weapon, 0x40),
-        reinterpret_cast<Render>(0x732F30)(),
-        reinterpret_cast<Member0>(0x5E7680)(0x5000),
-        reinterpret_cast<Member0>(0x5D5730)(0x6000),
-        reinterpret_cast<Icon>(0x58D7D0)(0x70, 0x8, 9, 1.0f),
-        reinterpret_cast<Member1>(0x62A380)(reinterpret_cast<void*>(0x100), 0x900),
+    auto result = [which](std::uint32_t returned) {
+        const std::uint32_t stored = *reinterpret_cast<volatile std::uint32_t*>(kHookedResult);
+        *reinterpret_cast<volatile std::uint32_t*>(kHookedResult) = 0;
+        return which == HookedResults::Returned ? returned : stored;
     };
+    std::vector<std::uint32_t> results;
+    results.push_back(result(reinterpret_cast<Fire>(0x742300)(weapon, 0x20, nullptr, nullptr, nullptr, nullptr, nullptr)) -
+                      weaponWord);
+    results.push_back(result(reinterpret_cast<Member1>(0x73DB40)(reinterpret_cast<void*>(0x1000), 0x30)));
+    results.push_back(result(reinterpret_cast<Member1>(0x73AEB0)(weapon, 0x40)));
+    results.push_back(result(reinterpret_cast<Render>(0x732F30)()));
+    results.push_back(result(reinterpret_cast<Member0>(0x5E7680)(0x5000)));
+    results.push_back(result(reinterpret_cast<Member0>(0x5D5730)(0x6000)));
+    results.push_back(result(reinterpret_cast<Icon>(0x58D7D0)(0x70, 0x8, 9, 1.0f)));
+    results.push_back(result(reinterpret_cast<Member1>(0x62A380)(reinterpret_cast<void*>(0x100), 0x900)));
+    return results;
 }
 
 std::vector<std::uint32_t> ExpectedHookedResults() {

@@ -17,6 +17,7 @@ constexpr std::uint32_t kEventCallee = 0x00401100;
 constexpr std::uint32_t kEventCallCount = 0x00C00000;  // data: calls that reached the game's routine
 constexpr std::uint32_t kEventLastObject = 0x00C00004;  // data: ECX of the last such call
 constexpr std::uint32_t kEventCalleeResult = 0x5A5A;
+constexpr std::uint32_t kHookedResult = 0x00C0000C;  // data: the last result of a hooked function
 constexpr std::uint32_t kWeaponMarkerAddress = 0x00C97B24;  // read by two of the hooked functions
 
 // Every event call site of the game that the modules use.
@@ -40,8 +41,10 @@ std::uint32_t CallEventSite(std::uint32_t site);
 std::uint32_t CallEventSiteWithObject(std::uint32_t site, void* object);
 
 // Calls each hooked function with fixed arguments; the results show whether the calls still
-// reach the game's code with their arguments intact.
-std::vector<std::uint32_t> CallHookedFunctions();
+// reach the game's code with their arguments intact. Five of the eight are void in the game, so a
+// detour that does not keep EAX is right: the results the functions noted show that they ran.
+enum class HookedResults { Returned, Noted };
+std::vector<std::uint32_t> CallHookedFunctions(HookedResults which = HookedResults::Returned);
 std::vector<std::uint32_t> ExpectedHookedResults();
 
 std::vector<std::uint8_t> ReadBytes(std::uint32_t address, std::size_t count);

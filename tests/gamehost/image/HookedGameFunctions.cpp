@@ -17,6 +17,9 @@ GameFunctionSightings sightings;
 
 std::uint32_t Marker() { return GameValue<std::uint32_t>(kWeaponMarkerAddress); }
 
+// Notes the result where CallHookedFunctions reads it, as the image's own functions do.
+std::uint32_t Noted(std::uint32_t result) { return GameValue<std::uint32_t>(kHookedResult) = result; }
+
 void* HandModel(game::CPed* ped) { return PedField<void*>(ped, game::ped::kWeaponModel); }
 
 std::uint32_t GAME_THISCALL Save(game::CPed* ped) {
@@ -26,17 +29,17 @@ std::uint32_t GAME_THISCALL Save(game::CPed* ped) {
         saved.currentSlot = CurrentSlot(ped);
         sightings.saves.push_back(saved);
     }
-    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(ped)) + 2;
+    return Noted(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(ped)) + 2);
 }
 
 std::uint32_t GAME_THISCALL PedRender(game::CPed* ped) {
     if (IsPoolPed(ped)) sightings.handModelsAtPedRender.push_back(HandModel(ped));
-    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(ped)) + 1;
+    return Noted(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(ped)) + 1);
 }
 
 std::uint32_t GAME_CDECL WeaponRender() {
     if (IsPoolPed(PlayerPed())) sightings.handModelsAtWeaponRender.push_back(HandModel(PlayerPed()));
-    return Marker();
+    return Noted(Marker());
 }
 
 std::uint32_t GAME_CDECL WeaponIcon(game::CPed* ped, std::uint32_t x, std::uint32_t, float) {
@@ -45,7 +48,7 @@ std::uint32_t GAME_CDECL WeaponIcon(game::CPed* ped, std::uint32_t x, std::uint3
         game::RwTexture* icon = StockIcon(game::WeaponInfoModel(WeaponInfoAt(type, 1)));
         sightings.iconRastersAtHud.push_back(icon ? game::RwTextureGetRaster(icon) : nullptr);
     }
-    return Marker() + static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(ped)) + x;
+    return Noted(Marker() + static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(ped)) + x);
 }
 
 }  // namespace

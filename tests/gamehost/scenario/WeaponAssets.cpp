@@ -23,11 +23,11 @@ Bytes Clip(std::uint32_t frames, std::uint32_t durationMs) {
     return fixtures::WriteLxr(fixtures::MakeLxrClip(frames, static_cast<std::uint32_t>(kClipParts.size()), durationMs));
 }
 
-Bytes ReloadIfp(const std::string& block, const std::string& animation) {
+Bytes ReloadIfp(const std::string& block, const std::string& animation, unsigned durationMs = kReloadClipMs) {
     fixtures::ReloadIfpShape shape;
     shape.blockName = block;
     shape.animName = animation;
-    shape.durationMs = kReloadClipMs;
+    shape.durationMs = durationMs;
     return fixtures::WriteReloadIfp(shape);
 }
 
@@ -83,6 +83,19 @@ bool WriteAssetFile(const std::wstring& path, const Bytes& bytes) {
     return ok && done == bytes.size();
 }
 
+bool WriteFolder(const std::wstring& folder, std::map<std::wstring, Bytes> files, const AssetChanges& changes) {
+    bool ok = true;
+    for (auto& [name, bytes] : files) {
+        if (changes.leaveOut.count(name)) {
+            DeleteFileW((folder + L"\\" + name).c_str());  // also when an earlier write left it there
+            continue;
+        }
+        if (changes.breakFiles.count(name)) bytes.resize(bytes.size() / 2);
+        ok = WriteAssetFile(folder + L"\\" + name, bytes) && ok;
+    }
+    return ok;
+}
+
 }  // namespace
 
 std::vector<std::wstring> WeaponAssetFiles(WeaponModule module) {
@@ -96,16 +109,25 @@ bool WriteWeaponAssets(const std::wstring& gameFolder, WeaponModule module, cons
     const std::wstring folder = gameFolder + L"\\" + product + L"\\assets";
     CreateDirectoryW((gameFolder + L"\\" + product).c_str(), nullptr);
     CreateDirectoryW(folder.c_str(), nullptr);
-    bool ok = true;
-    for (auto& [name, bytes] : AssetFiles(module)) {
-        if (changes.leaveOut.count(name)) {
-            DeleteFileW((folder + L"\\" + name).c_str());  // also when an earlier write left it there
-            continue;
-        }
-        if (changes.breakFiles.count(name)) bytes.resize(bytes.size() / 2);
-        ok = WriteAssetFile(folder + L"\\" + name, bytes) && ok;
+    return WriteFolder(folder, AssetFiles(module), changes);
+}
+
+bool WriteScorvaneAssets(const std::wstring& gameFolder, const AssetChanges& changes) {
+    std::wstring folder = gameFolder;
+    for (const wchar_t* part : {L"OmbrixWeapons", L"assets", L"scorvane"}) {
+        folder += L"\\";
+        folder += part;
+        CreateDirectoryW(folder.c_str(), nullptr);
     }
-    return ok;
+    std::map<std::wstring, Bytes> files;
+    files[L"weapon.txd"] = fixtures::WriteRwTexDictionary({"ombrix_icon"});
+    files[L"weapon.dff"] = fixtures::WriteRwClump(fixtures::MakeRwClump({"body"}));
+    files[L"reload.dff"] = fixtures::WriteRwClump(fixtures::MakeRwClump(kClipParts));
+    files[L"reload.lxr"] = Clip(31, kScorvaneReloadMs);
+    files[L"holding.lxh"] = fixtures::WriteLxh(fixtures::MakeLxhFile());
+    files[L"reload.ifp"] = ReloadIfp("wscorvane", "wscorvane_reload", kScorvaneReloadMs);
+    AddSounds(files, {L"fire.wav", L"raise.wav", L"reload.wav"});
+    return WriteFolder(folder, std::move(files), changes);
 }
 
 }  // namespace gamehost

@@ -1,8 +1,9 @@
 #pragma once
 
-// Complete, valid asset folders for the two weapon modules, written from our fixture writers into
-// a scenario's game folder: "VorthenGun\assets" and "Lumvex\assets". A scenario may leave files out
-// or break them (a broken file keeps its first half, which every reader must refuse).
+// Complete, valid asset folders for the two weapon modules and for one of the engine's built-in
+// weapons, written from our fixture writers into a scenario's game folder: "VorthenGun\assets",
+// "Lumvex\assets" and "OmbrixWeapons\assets\scorvane". A scenario may leave files out or break them
+// (a broken file keeps its first half, which every reader must refuse).
 
 #include <set>
 #include <string>
@@ -23,6 +24,11 @@ std::vector<std::wstring> WeaponAssetFiles(WeaponModule module);
 // Writes gameFolder\<product>\assets with every file but those left out (removed when present);
 // false when a write failed.
 bool WriteWeaponAssets(const std::wstring& gameFolder, WeaponModule module, const AssetChanges& changes = {});
+
+// The engine's Scorvane (weapon 3) in gameFolder\OmbrixWeapons\assets\scorvane: its model and
+// icon, reload model and clip, carry poses, reload animation and three sounds.
+bool WriteScorvaneAssets(const std::wstring& gameFolder, const AssetChanges& changes = {});
+inline constexpr unsigned kScorvaneReloadMs = 2550;
 
 // The reload clip's length that the modules' reload animation needs.
 inline constexpr unsigned kReloadClipMs = 3000;

@@ -1,0 +1,47 @@
+#pragma once
+
+// The hub's per-frame drawing after the game's HUD: the settings menu when it is open, else the
+// wheel when it is open, else the engine's ammunition line. Whatever it needs of the controller
+// and the engine comes in through the seams, so the choice is tested on the host.
+
+#include <functional>
+
+#include "ombrix/hub/menu/SettingsMenu.h"
+#include "ombrix/hub/overlay/Overlay.h"
+#include "ombrix/hub/wheel/WeaponWheel.h"
+
+namespace ombrix {
+
+struct DrawFrameState {
+    bool settingsMenuOpen = false;
+    bool wheelOpen = false;
+    float screenWidth = 0, screenHeight = 0;
+};
+
+struct DrawHandlerSeams {
+    std::function<bool()> isPlayerReady;
+    std::function<bool()> isGameWindowInFront;
+    std::function<void()> closeMenusNow;                 // closes both menus, gives the controls back
+    std::function<void(const char* line)> log;           // one line without prefix
+    std::function<void()> loadWheelIcons;
+    std::function<void(WheelView& view)> fillWheelView;  // pointer, highlight and the ten slots
+    std::function<void(const char* wheelKeyName)> drawWeaponHud;
+};
+
+enum class DrawChoice { SettingsMenu, Wheel, WeaponHud, ClosedMenus, Failed };
+
+// Remembers across frames only that a failing HUD line was logged, so it is logged once.
+struct DrawHandlerMemory {
+    bool hudFailureLogged = false;
+};
+
+inline constexpr const char* kSettingsDrawFailed = "Settings drawing error; menu closed.";
+inline constexpr const char* kWheelDrawFailed = "Wheel drawing error; wheel closed.";
+inline constexpr const char* kHudDrawFailed = "HUD ammunition drawing error.";
+inline constexpr const char* kNoScreenMenusClosed = "Menus closed: the game's screen size is not usable.";
+
+// Never throws.
+DrawChoice RunDrawHandler(const DrawFrameState& frame, const SettingsMenu& menu, const HubSettings& block,
+                          const OverlayBackend& backend, const DrawHandlerSeams& seams, DrawHandlerMemory& memory);
+
+}  // namespace ombrix

@@ -1,0 +1,325 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/Ped.h"
+#include "game/Weapons.h"
+#include "ombrix/engine/hooks/EngineStartup.h"
+#include "ombrix/engine/hooks/GameplayHookTable.h"
+#include "tests/gamehost/StandInGame.h"
+#include "tests/gamehost/engine/EngineTestModule.h"
+#include "tests/gamehost/fakes/FakeCamera.h"
+#include "tests/gamehost/fakes/FakeStreaming.h"
+#include "tests/gamehost/fakes/FakeWeapons.h"
+#include "tests/gamehost/image/EngineHookedFunctions.h"
+#include "tests/gamehost/image/FakeRoutine.h"
+#include "tests/gamehost/image/GameData.h"
+#include "tests/gamehost/image/GameImage.h"
+#include "tests/gamehost/image/HookedGameFunctions.h"
+#include "tests/gamehost/scenario/GameFolder.h"
+#include "tests/gamehost/scenario/SystemInput.h"
+#include "tests/gamehost/scenario/WeaponAssets.h"
+
+// The weapon engine in the stand-in game, started after both weapon modules have hooked, as the hub
+// will start it: its 24 hooks in front of theirs, a lasting refusal, and the Scorvane (weapon 3,
+// the shotgun type 27 in slot 3) equipped, saved, fired and holstered, seen from the game's side.
+
+using namespace gamehost;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+constexpr std::uint32_t kScorvane = 3;
+constexpr std::uint32_t kHostSlot = 3;
+constexpr std::uint32_t kHostType = 27;
+const game::WeaponSlot kPreviousShotgun{25, 0, 1, 8, 0, {0, 0}};
+
+std::string EngineLine(const std::string& text) { return "[engine] " + text; }
+
+bool SameSlot(const game::WeaponSlot& a, const game::WeaponSlot& b) {
+    return a.type == b.type && a.clip == b.clip && a.total == b.total;
+}
+
+class EngineScenario : public testing::Test {
+protected:
+    // The game with both weapon modules hooked (VorthenGun on its first frame, in front of Lumvex),
+    // the Scorvane's assets, and the engine's module loaded; the player on foot holding nothing,
+    // with a shotgun in the Scorvane's slot. The engine is not started yet.
+    void Load(const std::wstring& name) {
+        ASSERT_TRUE(StartStandInGame());
+        game_ = std::make_unique<GameFolder>(name);
+        ASSERT_TRUE(WriteScorvaneAssets(game_->Path()));
+        ASSERT_TRUE(game_->UseStandInShaderCompiler());
+        ASSERT_NE(game_->Load(L"Lumvex.asi"), nullptr);
+        ASSERT_NE(game_->Load(L"VorthenGun.asi"), nullptr);
+        RunFrame();
+        engine_ = LoadLibraryW(STANDIN_DLL_DIR_WINDOWS L"\\EngineTestModule.dll");
+        ASSERT_NE(engine_, nullptr);
+        EXPECT_TRUE(TakeOverSystemInput(engine_)) << "the engine reads keys, focus and ticks from the system";
+        PedSlot(PlayerPed(), kHostSlot) = kPreviousShotgun;
+        CurrentSlot(PlayerPed()) = 0;
+    }
+
+    bool StartEngine() const { return Export<EngineTestStart>("EngineTest_Start")(game_->Path().c_str()) != 0; }
+
+    void LoadAndStart(const std::wstring& name) {
+        Load(name);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(StartEngine());
+    }
+
+    void Equip() {
+        ClearCalls();
+        ASSERT_EQ(Export<EngineTestEquip>("EngineTest_Equip")(kScorvane), 1);
+        ASSERT_EQ(Slot().type, kHostType);
+    }
+
+    weaponlib::WeaponStateV1 State() const {
+        weaponlib::WeaponStateV1 state{sizeof state, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+        EXPECT_EQ(Export<EngineTestGetState>("EngineTest_GetState")(kScorvane, &state), 1);
+        return state;
+    }
+
+    EngineShotRecord Shots() const {
+        EngineShotRecord shots{};
+        Export<EngineTestShots>("EngineTest_Shots")(&shots);
+        return shots;
+    }
+
+    // The game's fire routine for the weapon in the player's host slot, as the game calls it.
+    bool FireFromHostSlot() const {
+        using Fire = std::uint8_t(__attribute__((thiscall))*)(void*, void*, void*, void*, void*, void*, void*);
+        return reinterpret_cast<Fire>(0x742300)(&Slot(), PlayerPed(), nullptr, nullptr, nullptr, nullptr, nullptr) != 0;
+    }
+
+    game::WeaponSlot& Slot() const { return PedSlot(PlayerPed(), kHostSlot); }
+
+    Lines EngineLog() const {
+        Lines lines;
+        std::ifstream in(std::filesystem::path(game_->Path() + L"\\OmbrixWeapons\\OmbrixWeapons.log"));
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+
+    void TearDown() override {
+        if (!HasFailure() || !game_) return;
+        for (const std::string& line : EngineLog()) std::printf("  engine log: %s\n", line.c_str());
+    }
+
+    template <class Fn>
+    Fn Export(const char* name) const {
+        return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(engine_, name)));
+    }
+
+    std::unique_ptr<GameFolder> game_;
+    HMODULE engine_ = nullptr;
+};
+
+std::vector<std::uint8_t> TargetBytes() {
+    std::vector<std::uint8_t> all;
+    for (const ombrix::GameplayHookRow& row : ombrix::kGameplayHooks) {
+        const std::vector<std::uint8_t> b = ReadBytes(row.target, 8);
+        all.insert(all.end(), b.begin(), b.end());
+    }
+    return all;
+}
+
+bool IsWeaponModuleSite(std::uint32_t target) {
+    for (std::uint32_t site : kHookSites) {
+        if (site == target) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// Every target jumps into the engine first; the engine's way on to the previous owner leads into
+// VorthenGun where the weapon modules hooked (and VorthenGun's on into Lumvex, GameHost's
+// composition scenario) and back into the game's code elsewhere; every function still returns what
+// it did and still reaches the game's routines it calls.
+TEST_F(EngineScenario, HooksComposeInFrontOfBothWeaponModules) {
+    Load(L"engine-composes");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(CallEngineHookedFunctions(), ExpectedEngineHookedResults());
+    const HMODULE vorthen = ModuleAt(JumpTarget(kHookSites[0]));
+    ASSERT_NE(vorthen, nullptr);
+
+    ASSERT_TRUE(StartEngine());
+    EXPECT_EQ(EngineLog(), Lines{EngineLine(ombrix::kHooksInstalledText)});
+    auto trampoline = Export<EngineTestTrampoline>("EngineTest_Trampoline");
+    for (std::size_t row = 0; row < ombrix::kGameplayHookCount; ++row) {
+        const std::uint32_t target = ombrix::kGameplayHooks[row].target;
+        EXPECT_EQ(ModuleAt(JumpTarget(target)), engine_) << std::hex << target;
+        const std::uint32_t onward = trampoline(static_cast<std::uint32_t>(row));
+        ASSERT_NE(onward, 0u) << std::hex << target;
+        if (IsWeaponModuleSite(target)) {
+            EXPECT_EQ(ModuleAt(JumpTarget(onward)), vorthen) << std::hex << target;
+        } else {
+            EXPECT_EQ(JumpTarget(onward), 0u) << "the game's own first instruction, moved: " << std::hex << target;
+        }
+    }
+
+    // Every function ran with its arguments; what the game's callers read back is intact: the whole
+    // word of the save, the boolean of the fire routine and of the gun task (the other five are
+    // void in the game).
+    const std::vector<std::uint32_t> expected = ExpectedHookedResults();
+    EXPECT_EQ(CallHookedFunctions(HookedResults::Noted), expected);
+    const std::vector<std::uint32_t> returned = CallHookedFunctions();
+    EXPECT_EQ(returned[5], expected[5]);
+    for (std::size_t boolean : {0u, 7u}) EXPECT_EQ(returned[boolean] & 0xFF, expected[boolean] & 0xFF) << boolean;
+    ClearCalls();
+    EXPECT_EQ(CallEngineHookedFunctions(), ExpectedEngineHookedResults());
+    // The atomic draw's call, moved into the trampoline, still reaches the game's renderer with the
+    // atomic (the draw's result is atomic + 0x70).
+    const std::vector<Call> draws = CallsTo(0x7491C0);
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].args[0], ExpectedEngineHookedResults().back() - 0x70);
+
+    // A frame of the game with the engine idle changes nothing for the player; a second start is a no-op.
+    RunFrames(3);
+    EXPECT_TRUE(SameSlot(Slot(), kPreviousShotgun));
+    EXPECT_TRUE(StartEngine());
+    EXPECT_EQ(EngineLog().size(), 1u);
+}
+
+// The hub retries the start every frame: one changed target refuses the whole set with one line,
+// rewrites nothing, and once mended the set goes in at a later retry.
+TEST_F(EngineScenario, ChangedTargetRefusesWithOneLineOverManyFrames) {
+    Load(L"engine-changed-target");
+    ASSERT_FALSE(HasFatalFailure());
+    const std::uint32_t changed = 0x6424C0 + 5;
+    const std::uint8_t original = ReadBytes(changed, 1)[0];
+    PatchCodeByte(changed, static_cast<std::uint8_t>(original ^ 0x01));
+    const std::vector<std::uint8_t> before = TargetBytes();
+
+    for (int frame = 0; frame < 150; ++frame) {
+        RunFrame();
+        ASSERT_FALSE(StartEngine()) << "frame " << frame;
+    }
+    EXPECT_EQ(EngineLog(), Lines{EngineLine(ombrix::kUnknownHookOwnerText)});
+    EXPECT_EQ(TargetBytes(), before) << "no target may be rewritten";
+    EXPECT_EQ(Export<EngineTestEquip>("EngineTest_Equip")(kScorvane), 0) << "no runtime is built while refused";
+    EXPECT_EQ(CallHookedFunctions(), ExpectedHookedResults()) << "the weapon modules' hooks work as before";
+
+    PatchCodeByte(changed, original);
+    int started = -1;
+    for (int frame = 0; frame < 100 && started < 0; ++frame) {
+        RunFrame();
+        if (StartEngine()) started = frame;
+    }
+    ASSERT_GE(started, 0);
+    EXPECT_EQ(EngineLog(), (Lines{EngineLine(ombrix::kUnknownHookOwnerText), EngineLine(ombrix::kHooksInstalledText)}));
+    EXPECT_EQ(CallEngineHookedFunctions(), ExpectedEngineHookedResults());
+}
+
+// Equip puts the host weapon in the host slot with the runtime's rounds (one in the magazine, the
+// infinite reserve shown as the row's 60) and selects it; the game's frames keep it so; holster
+// gives the shotgun back with its rounds and the slot that was current.
+TEST_F(EngineScenario, EquipGivesTheHostWeaponAndHolsterGivesThePreviousBack) {
+    LoadAndStart(L"engine-equip");
+    ASSERT_FALSE(HasFatalFailure());
+    Equip();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<Call> gives = CallsTo(kGiveWeapon);
+    ASSERT_EQ(gives.size(), 1u);
+    EXPECT_EQ(gives[0].args[0], Word(PlayerPed()));
+    EXPECT_EQ(gives[0].args[1], kHostType);
+    EXPECT_EQ(gives[0].args[2], 61u) << "the magazine and the shown reserve";
+    EXPECT_EQ(CallsTo(kRequestModel).at(0).args, (std::vector<std::uint32_t>{351, 2}));
+    EXPECT_EQ(CallsTo(kReleaseModel).at(0).args.at(0), 351u);
+    EXPECT_EQ(CurrentSlot(PlayerPed()), kHostSlot);
+
+    weaponlib::WeaponStateV1 state = State();
+    EXPECT_EQ(state.active, 1u);
+    EXPECT_EQ(state.magazine, 1u);
+    EXPECT_EQ(state.totalAmmo, 61u);
+    EXPECT_EQ(Slot().clip, state.magazine);
+    EXPECT_EQ(Slot().total, state.totalAmmo);
+    const Lines log = EngineLog();
+    EXPECT_EQ(log.at(log.size() - 2), EngineLine("SCORVANE model=1 icon=1 audio=1 motion=1 holding=1 world=1 actions=1"));
+    EXPECT_EQ(log.back(), EngineLine("SCORVANE"));
+
+    RunFrames(5);
+    EXPECT_EQ(Slot().type, kHostType);
+    EXPECT_EQ(Slot().clip, 1u);
+    EXPECT_EQ(Slot().total, 61u);
+    EXPECT_EQ(CurrentSlot(PlayerPed()), kHostSlot);
+
+    Export<EngineTestHolster>("EngineTest_Holster")(kScorvane);
+    EXPECT_TRUE(SameSlot(Slot(), kPreviousShotgun));
+    EXPECT_EQ(CurrentSlot(PlayerPed()), 0);
+    EXPECT_EQ(State().active, 0u);
+}
+
+// The save routine passes the engine, then both weapon modules, and writes the shotgun; afterwards
+// the player holds the Scorvane again, byte for byte.
+TEST_F(EngineScenario, SaveWhileEquippedWritesThePreviousWeapon) {
+    LoadAndStart(L"engine-save");
+    ASSERT_FALSE(HasFatalFailure());
+    Equip();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto* pedBytes = reinterpret_cast<const std::uint8_t*>(PlayerPed());
+    const std::vector<std::uint8_t> before(pedBytes, pedBytes + game::kPedSize);
+
+    const std::uint32_t result = game::At<std::uint32_t(GAME_THISCALL*)(game::CPed*)>(0x5D5730)(PlayerPed());
+    EXPECT_EQ(result, Word(PlayerPed()) + 2);
+    ASSERT_EQ(Sightings().saves.size(), 1u);
+    const SavedInventory& saved = Sightings().saves[0];
+    EXPECT_TRUE(SameSlot(saved.slots[kHostSlot], kPreviousShotgun));
+    EXPECT_EQ(saved.slots[kHostSlot].state, 0u);
+    EXPECT_EQ(saved.currentSlot, 0);
+
+    EXPECT_EQ(std::memcmp(before.data(), PlayerPed(), game::kPedSize), 0);
+    EXPECT_EQ(State().active, 1u);
+}
+
+// The game's fire routine for the player's host slot fires through the engine: the round is paid,
+// the shot reaches the Scorvane's seam from the hand along the camera's aim, and a second shot
+// inside the 192 ms interval is refused without paying; after the interval it fires again. A
+// finite reserve without reloading lets every shot show its round.
+TEST_F(EngineScenario, FireSpendsARoundAndRefusesDuringCooldown) {
+    LoadAndStart(L"engine-fire");
+    ASSERT_FALSE(HasFatalFailure());
+    Equip();
+    ASSERT_FALSE(HasFatalFailure());
+    const weaponlib::WeaponSettingsV1 settings{sizeof settings, 1, 0, 1, 100, 100};
+    ASSERT_EQ(Export<EngineTestApplySettings>("EngineTest_ApplySettings")(kScorvane, &settings), 1);
+    ASSERT_EQ(State().magazine, 1u);
+    ASSERT_EQ(State().reserve, 60u);
+
+    ClearCalls();
+    ASSERT_TRUE(FireFromHostSlot());
+    EngineShotRecord shots = Shots();
+    EXPECT_EQ(shots.count, 1u);
+    EXPECT_EQ(shots.weaponId, kScorvane);
+    EXPECT_FLOAT_EQ(shots.origin.x, kRightHand.x);
+    EXPECT_FLOAT_EQ(shots.origin.y, kRightHand.y);
+    EXPECT_FLOAT_EQ(shots.origin.z, kRightHand.z);
+    const float length = std::sqrt(shots.direction.x * shots.direction.x + shots.direction.y * shots.direction.y +
+                                   shots.direction.z * shots.direction.z);
+    EXPECT_NEAR(length, 1.0f, 1e-4f);
+    EXPECT_GT(shots.direction.y, 0.99f) << "along the camera's aim, straight ahead";
+    EXPECT_EQ(CountCalls(kFind3rdPersonCamTargetVector), 1u);
+    EXPECT_EQ(State().magazine, 0u);
+    EXPECT_EQ(State().reserve, 60u);
+    EXPECT_EQ(Slot().state, 1u) << "the slot shows the cooldown";
+
+    EXPECT_FALSE(FireFromHostSlot()) << "inside the interval";
+    RunFrame(100);
+    EXPECT_FALSE(FireFromHostSlot()) << "100 ms later, still inside the interval";
+    EXPECT_EQ(Shots().count, 1u);
+    EXPECT_EQ(State().reserve, 60u);
+
+    RunFrame(100);
+    ASSERT_TRUE(FireFromHostSlot());
+    EXPECT_EQ(Shots().count, 2u);
+    EXPECT_EQ(State().reserve, 59u);
+    EXPECT_EQ(Slot().total, 59u);
+}

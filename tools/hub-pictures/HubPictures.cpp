@@ -1,0 +1,280 @@
+// Draws the hub's weapon wheel and settings menu through the real drawing code into a recording
+// backend and rasterises what was recorded into PNG files, so people can look at the layouts.
+//
+//   build/host/hub_pictures docs/pictures
+//
+// Triangles are filled with alpha blending; texts are set in a small 5x7 block font with the
+// recorder's advance per character (lower case shown as capitals); icons are drawn as framed
+// squares in the quad's colour. Written with Debian's libpng.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <png.h>
+
+#include "ombrix/hub/menu/SettingsMenu.h"
+#include "ombrix/hub/menu/SettingsMenuDrawing.h"
+#include "ombrix/hub/wheel/WeaponWheel.h"
+#include "tests/fixtures/RecordingOverlay.h"
+
+namespace {
+
+using namespace ombrix;
+
+struct Canvas {
+    int width, height;
+    std::vector<float> rgb;  // 0..1
+
+    Canvas(int w, int h) : width(w), height(h), rgb(static_cast<std::size_t>(w) * h * 3) {
+        // A dusk-coloured stand-in for the game's picture, so the dimming shows.
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                float* p = &rgb[(static_cast<std::size_t>(y) * w + x) * 3];
+                const float fy = static_cast<float>(y) / h, fx = static_cast<float>(x) / w;
+                p[0] = 0.35f + 0.35f * fy;
+                p[1] = 0.45f + 0.2f * fx;
+                p[2] = 0.6f - 0.3f * fy;
+            }
+        }
+    }
+    void Blend(int x, int y, float r, float g, float b, float a) {
+        if (x < 0 || y < 0 || x >= width || y >= height) return;
+        float* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+        p[0] += (r - p[0]) * a;
+        p[1] += (g - p[1]) * a;
+        p[2] += (b - p[2]) * a;
+    }
+};
+
+void FillTriangle(Canvas& c, const fixtures::RecordedTriangle& t) {
+    const float a = ((t.argb >> 24) & 0xFF) / 255.0f, r = ((t.argb >> 16) & 0xFF) / 255.0f,
+                g = ((t.argb >> 8) & 0xFF) / 255.0f, b = (t.argb & 0xFF) / 255.0f;
+    const float minX = std::min({t.x[0], t.x[1], t.x[2]}), maxX = std::max({t.x[0], t.x[1], t.x[2]});
+    const float minY = std::min({t.y[0], t.y[1], t.y[2]}), maxY = std::max({t.y[0], t.y[1], t.y[2]});
+    auto edge = [](float ax, float ay, float bx, float by, float px, float py) {
+        return (bx - ax) * (py - ay) - (by - ay) * (px - ax);
+    };
+    const float area = edge(t.x[0], t.y[0], t.x[1], t.y[1], t.x[2], t.y[2]);
+    if (area == 0) return;
+    for (int y = std::max(0, static_cast<int>(minY)); y <= std::min(c.height - 1, static_cast<int>(maxY)); ++y) {
+        for (int x = std::max(0, static_cast<int>(minX)); x <= std::min(c.width - 1, static_cast<int>(maxX)); ++x) {
+            const float px = x + 0.5f, py = y + 0.5f;
+            const float w0 = edge(t.x[1], t.y[1], t.x[2], t.y[2], px, py) / area;
+            const float w1 = edge(t.x[2], t.y[2], t.x[0], t.y[0], px, py) / area;
+            const float w2 = edge(t.x[0], t.y[0], t.x[1], t.y[1], px, py) / area;
+            // Half-open edges, so triangles that share an edge do not blend it twice.
+            if (w0 >= 0 && w1 >= 0 && w2 > 0) c.Blend(x, y, r, g, b, a);
+        }
+    }
+}
+
+// 5x7 glyphs, one 5-bit row each (bit 4 leftmost).
+struct Glyph {
+    char c;
+    std::array<std::uint8_t, 7> rows;
+};
+constexpr Glyph kFont[] = {
+    {'A', {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}}, {'B', {0x1E, 0x11, 0x11, 0x1E, 0x11, 0x11, 0x1E}},
+    {'C', {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E}}, {'D', {0x1E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1E}},
+    {'E', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F}}, {'F', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x10}},
+    {'G', {0x0E, 0x11, 0x10, 0x17, 0x11, 0x11, 0x0F}}, {'H', {0x11, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}},
+    {'I', {0x0E, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E}}, {'J', {0x07, 0x02, 0x02, 0x02, 0x02, 0x12, 0x0C}},
+    {'K', {0x11, 0x12, 0x14, 0x18, 0x14, 0x12, 0x11}}, {'L', {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F}},
+    {'M', {0x11, 0x1B, 0x15, 0x15, 0x11, 0x11, 0x11}}, {'N', {0x11, 0x11, 0x19, 0x15, 0x13, 0x11, 0x11}},
+    {'O', {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}}, {'P', {0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10, 0x10}},
+    {'Q', {0x0E, 0x11, 0x11, 0x11, 0x15, 0x12, 0x0D}}, {'R', {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11}},
+    {'S', {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E}}, {'T', {0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}},
+    {'U', {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}}, {'V', {0x11, 0x11, 0x11, 0x11, 0x11, 0x0A, 0x04}},
+    {'W', {0x11, 0x11, 0x11, 0x15, 0x15, 0x15, 0x0A}}, {'X', {0x11, 0x11, 0x0A, 0x04, 0x0A, 0x11, 0x11}},
+    {'Y', {0x11, 0x11, 0x11, 0x0A, 0x04, 0x04, 0x04}}, {'Z', {0x1F, 0x01, 0x02, 0x04, 0x08, 0x10, 0x1F}},
+    {'0', {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}}, {'1', {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E}},
+    {'2', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}}, {'3', {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E}},
+    {'4', {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}}, {'5', {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E}},
+    {'6', {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}}, {'7', {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08}},
+    {'8', {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}}, {'9', {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C}},
+    {' ', {0, 0, 0, 0, 0, 0, 0}},                      {'.', {0, 0, 0, 0, 0, 0x0C, 0x0C}},
+    {',', {0, 0, 0, 0, 0x0C, 0x04, 0x08}},             {':', {0, 0x0C, 0x0C, 0, 0x0C, 0x0C, 0}},
+    {';', {0, 0x0C, 0x0C, 0, 0x0C, 0x04, 0x08}},       {'-', {0, 0, 0, 0x1F, 0, 0, 0}},
+    {'/', {0x01, 0x01, 0x02, 0x04, 0x08, 0x10, 0x10}}, {'%', {0x18, 0x19, 0x02, 0x04, 0x08, 0x13, 0x03}},
+    {'?', {0x0E, 0x11, 0x01, 0x02, 0x04, 0, 0x04}},    {'!', {0x04, 0x04, 0x04, 0x04, 0x04, 0, 0x04}},
+    {'\'', {0x04, 0x04, 0x08, 0, 0, 0, 0}},            {'<', {0x02, 0x04, 0x08, 0x10, 0x08, 0x04, 0x02}},
+    {'>', {0x08, 0x04, 0x02, 0x01, 0x02, 0x04, 0x08}}, {'=', {0, 0, 0x1F, 0, 0x1F, 0, 0}},
+    {'(', {0x02, 0x04, 0x08, 0x08, 0x08, 0x04, 0x02}}, {')', {0x08, 0x04, 0x02, 0x02, 0x02, 0x04, 0x08}},
+    {'+', {0, 0x04, 0x04, 0x1F, 0x04, 0x04, 0}},       {'_', {0, 0, 0, 0, 0, 0, 0x1F}},
+};
+constexpr std::array<std::uint8_t, 7> kUnknownGlyph = {0x1F, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1F};
+
+const std::array<std::uint8_t, 7>& GlyphFor(char c) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    for (const Glyph& g : kFont) {
+        if (g.c == c) return g.rows;
+    }
+    return kUnknownGlyph;
+}
+
+void DrawText(Canvas& canvas, const fixtures::RecordedText& t) {
+    const float advance = fixtures::kRecordedCharAdvance * t.scaleX;
+    const float cellW = advance * 5.0f / 6.0f / 5.0f, cellH = 18.0f * t.scaleY / 7.0f;
+    const float width = advance * static_cast<float>(t.text.size());
+    const float left = t.leftAligned ? t.x : t.x - width / 2;
+    auto plot = [&](float x0, float y0, float r, float g, float b, float a) {
+        for (int y = static_cast<int>(y0); y < static_cast<int>(std::ceil(y0 + cellH)); ++y) {
+            for (int x = static_cast<int>(x0); x < static_cast<int>(std::ceil(x0 + cellW)); ++x) {
+                canvas.Blend(x, y, r, g, b, a);
+            }
+        }
+    };
+    for (int pass = 0; pass < 2; ++pass) {  // the game's drop shadow first, one pixel down and right
+        const float shift = pass == 0 ? 1.0f : 0.0f;
+        const float r = pass == 0 ? 0 : t.colour.r / 255.0f, g = pass == 0 ? 0 : t.colour.g / 255.0f,
+                    b = pass == 0 ? 0 : t.colour.b / 255.0f, a = pass == 0 ? 230 / 255.0f : t.colour.a / 255.0f;
+        for (std::size_t i = 0; i < t.text.size(); ++i) {
+            const auto& rows = GlyphFor(t.text[i]);
+            for (int row = 0; row < 7; ++row) {
+                for (int col = 0; col < 5; ++col) {
+                    if (rows[row] & (0x10 >> col)) {
+                        plot(left + advance * i + cellW * col + shift, t.y + cellH * row + shift, r, g, b, a);
+                    }
+                }
+            }
+        }
+    }
+}
+
+void DrawQuad(Canvas& canvas, const fixtures::RecordedQuad& q) {
+    const float a = q.colour.a / 255.0f;
+    for (int y = static_cast<int>(q.top); y < static_cast<int>(q.bottom); ++y) {
+        for (int x = static_cast<int>(q.left); x < static_cast<int>(q.right); ++x) {
+            const bool frame = x - q.left < 3 || q.right - x < 4 || y - q.top < 3 || q.bottom - y < 4;
+            const bool cross = std::abs((x - q.left) - (y - q.top)) < 2 || std::abs((q.right - x) - (y - q.top)) < 2;
+            const float v = frame ? 0.95f : cross ? 0.75f : 0.35f;
+            canvas.Blend(x, y, v, v, v, a);
+        }
+    }
+}
+
+void Rasterise(Canvas& canvas, const fixtures::OverlayRecording& rec) {
+    for (auto [kind, index] : rec.order) {
+        if (kind == 0) FillTriangle(canvas, rec.triangles[index]);
+        if (kind == 1) DrawText(canvas, rec.texts[index]);
+        if (kind == 2) DrawQuad(canvas, rec.quads[index]);
+    }
+}
+
+bool WritePng(const Canvas& c, const std::string& path) {
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(c.width) * c.height * 3);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        rows[i] = static_cast<std::uint8_t>(std::lround(std::clamp(c.rgb[i], 0.0f, 1.0f) * 255.0f));
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(c.width);
+    image.height = static_cast<png_uint_32>(c.height);
+    image.format = PNG_FORMAT_RGB;
+    return png_image_write_to_file(&image, path.c_str(), 0, rows.data(), c.width * 3, nullptr) != 0;
+}
+
+struct Picture {
+    fixtures::RecordingOverlay recorder;
+    std::unique_ptr<OverlayBatch> batch = std::make_unique<OverlayBatch>();
+    OverlayBatch& Begin() {
+        recorder.Recording().Clear();
+        ResetOverlayBatch(*batch, recorder.Backend());
+        return *batch;
+    }
+    bool Save(int w, int h, const std::string& path) {
+        Canvas canvas(w, h);
+        Rasterise(canvas, recorder.Recording());
+        const bool ok = WritePng(canvas, path);
+        std::printf("%s %s\n", ok ? "wrote" : "FAILED", path.c_str());
+        return ok;
+    }
+};
+
+WheelView WheelScene(float w, float h, int highlight) {
+    WheelView view;
+    view.screenWidth = w;
+    view.screenHeight = h;
+    view.highlight = highlight;
+    for (std::size_t i = 0; i < kWeaponCount; ++i) {
+        WheelSlotView& slot = view.slots[i];
+        slot.available = true;
+        slot.rounds = i == 4 ? 1 : 12;
+        slot.reserve = weaponlib::kInfiniteReserve;
+        slot.total = slot.rounds;
+        slot.hasIcon = i < 2 || i == 3 || i == 4;  // the modules' coloured icons and two HUD icons
+        slot.iconRaster = slot.hasIcon ? static_cast<std::uint32_t>(0x1000 + i) : 0;
+    }
+    if (highlight >= 0) {
+        const float a = 2.0f * 3.14159265f * static_cast<float>(highlight) / 10.0f - 3.14159265f / 2.0f;
+        view.pointerX = std::cos(a) * 160;
+        view.pointerY = std::sin(a) * 160;
+    }
+    return view;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string folder = argc > 1 ? argv[1] : "docs/pictures";
+    Picture picture;
+    bool ok = true;
+
+    struct WheelCase {
+        const char* name;
+        int highlight;
+        int equipped;
+        int unavailable;
+    };
+    const WheelCase wheels[] = {{"wheel-nothing-equipped", 3, -1, -1},
+                                {"wheel-vorthengun-equipped", 1, 1, -1},
+                                {"wheel-lightning-unavailable", 7, -1, 7},
+                                {"wheel-centre-highlighted", -1, 0, -1}};
+    for (auto [w, h] : {std::pair{1920, 1080}, {1280, 720}}) {
+        for (const WheelCase& c : wheels) {
+            WheelView view = WheelScene(static_cast<float>(w), static_cast<float>(h), c.highlight);
+            if (c.equipped >= 0) view.slots[c.equipped].equipped = true;
+            if (c.unavailable >= 0) view.slots[c.unavailable].available = false;
+            DrawWeaponWheel(view, picture.Begin());
+            ok &= picture.Save(w, h, folder + "/" + c.name + "-" + std::to_string(w) + "x" + std::to_string(h) + ".png");
+        }
+    }
+
+    const char* pageNames[] = {"root", "ammunition", "weapon-list", "weapon", "controls",
+                               "audio", "reset", "key-capture", "key-conflict"};
+    HubSettings block;
+    block.weapons[5] = {1, 1, 1};
+    block.zimbleMusicPercent = 45;
+    for (std::uint32_t page = 0; page <= kPageKeyConflict; ++page) {
+        SettingsMenu menu;
+        menu.page = page;
+        menu.weapon = 5;
+        menu.returnPage = kPageAudio;
+        menu.selection = page == kPageAudio ? 1 : 0;
+        menu.hover = page == kPageWeaponList ? 5 : -1;
+        menu.pointerX = 400;
+        menu.pointerY = page == kPageWeaponList ? (45 + 76 + 32 * 5 + 15) * 1.5f : 600;  // scale 1.5 on this screen
+        menu.pendingKey = 'Q';
+        menu.conflictText = "Assigned GTA control: PED CYCLE WEAPON LEFT";
+        MenuPageView view;
+        menu.BuildPage(view, block, 1920, 1080);
+        DrawSettingsMenu(view, picture.Begin());
+        ok &= picture.Save(1920, 1080, folder + "/menu-" + std::to_string(page) + "-" + pageNames[page] + ".png");
+    }
+
+    SettingsMenu longText;
+    MenuPageView view;
+    longText.BuildPage(view, block, 1920, 1080);
+    view.rows[0].description =
+        "A description longer than the panel is wrapped at a word onto a second line, and a second line that "
+        "still does not fit is cut and ends in three dots so the status line below stays readable.";
+    DrawSettingsMenu(view, picture.Begin());
+    ok &= picture.Save(1920, 1080, folder + "/menu-long-description.png");
+    return ok ? 0 : 1;
+}
