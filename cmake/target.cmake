@@ -102,6 +102,20 @@ foreach(src IN LISTS WIN32_TEST_SOURCES)
                        TIMEOUT 600)
 endforeach()
 
+# The pressure wave's Direct3D side, tested on its own against a recording device and a recording
+# shader compiler that lives in a folder of its own and is loaded by its path.
+target_sources(PressureWaveDrawTest PRIVATE "${CMAKE_SOURCE_DIR}/vorthen/effects/PressureWaveWin32.cpp")
+add_library(RecordingShaderCompiler SHARED "${CMAKE_SOURCE_DIR}/tests/win32/shader/RecordingShaderCompiler.cpp"
+  "${CMAKE_SOURCE_DIR}/tests/win32/shader/RecordingShaderCompiler.def")
+set_target_properties(RecordingShaderCompiler PROPERTIES PREFIX "" OUTPUT_NAME "d3dcompiler_47"
+  RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/win32-shader-compiler")
+target_include_directories(RecordingShaderCompiler PRIVATE "${CMAKE_SOURCE_DIR}")
+add_dependencies(PressureWaveDrawTest RecordingShaderCompiler)
+string(REPLACE "/" "\\\\" SHADER_COMPILER_WINDOWS "Z:${CMAKE_BINARY_DIR}/win32-shader-compiler/d3dcompiler_47.dll")
+target_compile_definitions(PressureWaveDrawTest PRIVATE "RECORDING_SHADER_COMPILER=L\"${SHADER_COMPILER_WINDOWS}\"")
+set_tests_properties(PressureWaveDrawTest PROPERTIES
+  ENVIRONMENT "WINEPRELOADRESERVE=400000-1000000;WINEDLLOVERRIDES=${WINE_TEST_DLL_OVERRIDES}\\;d3dcompiler_47=n,b")
+
 # The hub's drawing and settings glue, for the Windows test programs that exercise it alone.
 set(HUB_WIN32 "")
 foreach(f IN LISTS CORE_WIN32)

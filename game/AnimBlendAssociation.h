@@ -24,6 +24,7 @@ inline constexpr std::uint16_t kFlagPartial = 0x10;
 inline constexpr std::uint16_t kFlagPlaying = 0x01;
 inline constexpr std::uint16_t kFlagLooped = 0x02;
 inline constexpr std::uint16_t kFlagRemoveWhenBlendedOut = 0x04;
+inline constexpr std::uint32_t kCallbackKind = 0x30;    // uint32, 0: none
 inline constexpr std::uint32_t kFinishCallback = 0x34;  // AnimationFinishCallback
 inline constexpr std::uint32_t kCallbackData = 0x38;    // void*
 }  // namespace anim_association

@@ -30,4 +30,9 @@ inline void Find3rdPersonCamTargetVector(CCamera* cam, float range, RwV3d source
                                                                               target);
 }
 
+// Shakes the camera with a strength, from a world position.
+inline void ShakeCamera(CCamera* cam, float strength, float x, float y, float z) {
+    At<void(GAME_THISCALL*)(CCamera*, float, float, float, float)>(0x50A9F0)(cam, strength, x, y, z);
+}
+
 }  // namespace game

@@ -120,6 +120,19 @@ inline float GetStatValue(std::uint16_t stat) {
     return At<float(GAME_CDECL*)(std::uint16_t)>(0x558E40)(stat);
 }
 
+// Ped fields and routines of the air blast and its airborne victims.
+namespace ped {
+inline constexpr std::uint32_t kVerticalSpeed = 0x4C;       // float, the move speed's z
+inline constexpr std::uint32_t kAttachedPointer = 0xFC;     // must be 0 for a flight to go on
+inline constexpr std::uint32_t kStateFlags46C = 0x46C;      // uint8
+inline constexpr std::uint8_t kFlagOnGround = 0x01;         // in the byte at kStateFlags46C
+inline constexpr std::uint8_t kFlagsClearedWhenThrown = 0x01 | 0x02;  // in the byte at kStateFlags46C
+inline constexpr std::uint8_t kFlagThrown = 0x02;           // set in the byte at kStateFlags46D
+inline constexpr std::uint32_t kStateFlags472 = 0x472;      // uint8
+inline constexpr std::uint8_t kFlagEndsFlight = 0x08;       // in the byte at kStateFlags472
+inline constexpr std::uint32_t kArmour = 0x548;             // float
+}  // namespace ped
+
 }  // namespace game
 
 namespace game {

@@ -1,15 +1,16 @@
 #pragma once
 
 // VorthenGun's own parts of the runtime: its carry poses, its four weapon-motion clips with the
-// shot clip's state, the reload retry, and the seams of its airborne victims and pressure wave.
+// shot clip's state, the reload retry, its airborne victims and its pressure wave.
 // The framework calls the operations below at fixed points (see slotweapon/Runtime.h).
 
 #include <cstdint>
 
 #include "game/Ped.h"
 #include "game/RenderWare.h"
-#include "vorthen/AirborneAnimationSeam.h"
-#include "vorthen/PressureWaveSeam.h"
+#include "vorthen/airborne/AirbornePeds.h"
+#include "vorthen/blast/BlastVector.h"
+#include "vorthen/effects/PressureWave.h"
 #include "weaponlib/carry/CarryPose.h"
 #include "weaponlib/motion/WeaponMotion.h"
 
@@ -24,8 +25,8 @@ struct VorthenParts {
     weaponlib::WeaponMotion fireClip{weaponlib::kVorthenWeaponMotion};
     weaponlib::WeaponMotion lastFireClip{weaponlib::kVorthenWeaponMotion};
     weaponlib::WeaponMotion emptyClip{weaponlib::kVorthenWeaponMotion};
-    AirborneAnimationSeam airborne;
-    PressureWaveSeam pressureWave;
+    AirbornePeds airborne{weaponlib::GameAnimationHost()};
+    PressureWave pressureWave;
 
     std::uint32_t fireClipStartMs = 0;
     std::uint8_t fireClipPlaying = 0;
@@ -34,7 +35,6 @@ struct VorthenParts {
     std::uint32_t reloadRetryAtMs = 0;
     std::uint8_t reloadRetryPending = 0;
     std::uint8_t poseLogged = 0;
-    std::uint32_t fireCalls = 0;  // shots handed to the air blast's seam
 
     // Assets beyond the model and dictionary; true when the weapon may be equipped.
     void ReserveEffectVertices() {}
@@ -60,6 +60,8 @@ struct VorthenParts {
     void AfterWeaponDraw(Runtime& rt);
     void OnPedRenderDrawn(Runtime& rt);
     std::uint8_t Fire(Runtime& rt, void* weapon, void* targetEntity, void* targetPoint);
+    // The muzzle in the world: the offset in the hand bone's frame, carried by the pose when it applies.
+    Vec3 MuzzlePosition(Runtime& rt, std::uint32_t nowMs);
     void DrawWorld(Runtime& rt);
 };
 

@@ -1,11 +1,17 @@
-// VorthenGun's own parts of the runtime's work: its clips, carry poses, reload with retries, shot
-// clip and the seams of its air blast, airborne victims and pressure wave.
+// VorthenGun's own parts of the runtime's work: its clips, carry poses, reload with retries, the
+// shot with its air blast, the airborne victims and the pressure wave.
 
 #include <algorithm>
 
+#include "game/Camera.h"
 #include "game/GameState.h"
+#include "game/Physical.h"
+#include "game/WorldQueries.h"
 #include "slotweapon/runtime/RuntimeText.h"
 #include "slotweapon/runtime/Runtime.h"
+#include "vorthen/airborne/AirborneIfp.h"
+#include "vorthen/blast/AirBlast.h"
+#include "vorthen/fire/BlastShot.h"
 
 namespace vorthen {
 
@@ -15,7 +21,36 @@ constexpr std::uint32_t kReloadRetryMs = 150;
 constexpr std::uint32_t kEjectSoundDelayMs = 566;
 constexpr float kIdleVolume = 0.14f;
 
+constexpr float kFireVolume = 0.96f;
+constexpr float kCameraShake = 0.24f;
+
 const char* ReadyWord(bool ready, const char* no) { return ready ? "ready" : no; }
+
+IDirect3DDevice9* GameDevice() { return static_cast<IDirect3DDevice9*>(game::RwD3D9GetCurrentD3DDevice()); }
+
+template <class T>
+T Field(const void* base, std::uint32_t offset) {
+    return *reinterpret_cast<const T*>(static_cast<const std::uint8_t*>(base) + offset);
+}
+
+ShotGate ReadShotGate(const Runtime& rt) {
+    ShotGate gate;
+    gate.hubMenuOpen = rt.hubMenuOpen != 0;
+    gate.hasCarrier = rt.carrier != nullptr;
+    if (gate.hasCarrier) {
+        gate.carrierHealth = Field<float>(rt.carrier, game::ped::kHealth);
+        gate.carrierFlags46D = Field<std::uint8_t>(rt.carrier, game::ped::kStateFlags46D);
+    }
+    gate.gameMenu = game::ReadGame<std::uint8_t>(game::kFrontEndMenuActive);
+    gate.blockingByteA = game::ReadGame<std::uint8_t>(game::kPlayBlockingByteA);
+    gate.blockingByteB = game::ReadGame<std::uint8_t>(game::kPlayBlockingByteB);
+    const auto player = static_cast<std::int32_t>(game::ReadGame<std::int8_t>(game::kPlayerInFocus));
+    gate.playerBlockingByte = game::ReadGame<std::uint8_t>(
+        static_cast<std::uint32_t>(static_cast<std::int32_t>(game::kPlayerBlockingBytes) +
+                                   static_cast<std::int32_t>(game::kPlayerInfoSize) * player));
+    return gate;
+}
+
 
 }  // namespace
 
@@ -28,7 +63,7 @@ bool VorthenParts::LoadAssets(Runtime& rt, bool soundsReady) {
     }
     const bool posesReady = carryPose.Load(rt.assetsFolder + L"\\vorthen_holding.lxh");
     rt.Log("Dedicated CJ standing/walking/jog/aim poses %s.", posesReady ? "ready" : "failed");
-    const bool shaderReady = pressureWave.InitializeShader(game::RwD3D9GetCurrentD3DDevice());
+    const bool shaderReady = pressureWave.CreateShader(GameDevice());
     rt.Log("Private model=%d atomics; TXD=%s; audio=%s; articulated clips=%s; pressure shader=%s.",
            game::RpClumpGetNumAtomics(rt.modelClump), ReadyWord(rt.textureDictionary != nullptr, "missing"),
            ReadyWord(soundsReady, "incomplete"), ReadyWord(clipsReady, "failed"), ReadyWord(shaderReady, "failed"));
@@ -42,7 +77,7 @@ void VorthenParts::ReleaseAssets(Runtime&) {
     fireClip.Reset();
     lastFireClip.Reset();
     emptyClip.Reset();
-    pressureWave.ReleaseShader();
+    pressureWave.Release();
 }
 
 std::uint32_t VorthenParts::ReloadMotionDurationMs() const {
@@ -50,7 +85,8 @@ std::uint32_t VorthenParts::ReloadMotionDurationMs() const {
 }
 
 bool VorthenParts::LoadEquipAnimations(Runtime& rt) {
-    const bool airborneReady = airborne.Load(rt.assetsFolder + L"\\vorthen_airborne.ifp");
+    const std::wstring path = rt.assetsFolder + L"\\" + AirborneAnimationPath();
+    const bool airborneReady = airborne.Load(path.c_str());
     rt.Log("Pedestrian airborne animation %s.",
            slotweapon::StatusWithReason(airborneReady ? "ready" : "unavailable", airborne.lastError).c_str());
     // VorthenGun never reloads or throws anyone without CJ's and the victims' animations.
@@ -74,17 +110,17 @@ void VorthenParts::AfterUnequip(Runtime&) {
 }
 
 void VorthenParts::ResetForNewGame(Runtime&) {
-    airborne.Reset();
+    Airborne::Reset(airborne);
     pressureWave.ClearWaves();
 }
 
 void VorthenParts::ReleaseAnimationBlocks(Runtime&) { airborne.ReleaseBlockReference(); }
 
-void VorthenParts::OnDeviceChange(Runtime&) { pressureWave.ReleaseShader(); }
+void VorthenParts::OnDeviceChange(Runtime&) { pressureWave.Release(); }
 
 void VorthenParts::BeginFrame(Runtime& rt, std::uint32_t nowMs) {
     rt.lastUpdateMs = nowMs;
-    airborne.Update(nowMs);
+    Airborne::Update(airborne, nowMs);
 }
 
 void VorthenParts::UpdateEquipped(Runtime& rt, std::uint32_t nowMs, bool reloadPressed) {
@@ -172,15 +208,63 @@ void VorthenParts::OnPedRenderDrawn(Runtime& rt) {
     }
 }
 
-std::uint8_t VorthenParts::Fire(Runtime&, void*, void*, void*) {
-    // The air blast takes the shot here; until it is built no shot is made.
-    ++fireCalls;
-    return 0;
+Vec3 VorthenParts::MuzzlePosition(Runtime& rt, std::uint32_t nowMs) {
+    // The point goes in as the offset in the bone's frame and comes back in the world.
+    game::RwV3d muzzle{rt.muzzleOffset[0], rt.muzzleOffset[1], rt.muzzleOffset[2]};
+    game::GetBonePosition(rt.carrier, &muzzle, kProfile.muzzleHandBone, true);
+    weaponlib::CarryPoseBackup backup;
+    weaponlib::CarryPose::Apply(backup, carryPose, rt.carrier, nowMs, rt.presentationRunning != 0,
+                                rt.reloadAnimation.BlendAmount(rt.carrier));
+    weaponlib::Vector3 posed{rt.muzzleOffset[0], rt.muzzleOffset[1], rt.muzzleOffset[2]};
+    if (backup.TransformPoint(posed)) muzzle = {posed.x, posed.y, posed.z};
+    weaponlib::CarryPose::Restore(backup);
+    return muzzle;
+}
+
+std::uint8_t VorthenParts::Fire(Runtime& rt, void*, void* targetEntity, void* targetPoint) {
+    if (!ShotGateOpen(ReadShotGate(rt))) return 0;
+    const std::uint32_t now = game::GameClockMs();
+    rt.WatchReloadPresentation(now);
+    game::CPed* const carrier = rt.carrier;
+    const Vec3 muzzle = MuzzlePosition(rt, now);
+
+    Vec3 aimPoint;
+    if (targetEntity != nullptr) {
+        aimPoint = game::EntityPosition(static_cast<const game::CEntity*>(targetEntity));
+        aimPoint.z += kTargetRaise;
+    } else if (targetPoint != nullptr && TargetPointUsable(*static_cast<const Vec3*>(targetPoint), muzzle)) {
+        aimPoint = *static_cast<const Vec3*>(targetPoint);
+    } else {
+        game::RwV3d cameraPosition{};
+        aimPoint = {};
+        game::Find3rdPersonCamTargetVector(game::TheCamera(), kProfile.cameraAimRange, muzzle, &cameraPosition,
+                                           &aimPoint);
+    }
+    Vec3 aim;
+    if (!AimTowards(muzzle, aimPoint, aim)) return 0;
+    if (!TakeBlastRound(rt.ammo, now, kProfile.magazineCapacity, kProfile.shotIntervalMs)) return 0;
+
+    lastShot = IsLastShot(rt.ammo) ? 1 : 0;
+    fireClipStartMs = now;
+    ejectSoundsPlayed = 0;
+    fireClipPlaying = 1;
+    (lastShot ? lastFireClip : fireClip).Apply(0);
+    rt.sounds.Play(lastShot ? kLastShotFireSound : kFireSound, kFireVolume);
+
+    AirBlastStats stats;
+    AirBlast::Apply(airborne, stats, carrier, muzzle, aim, now);
+    const Vec3 direction = Normalised(aim);
+    if (Dot(direction, direction) >= 0.9f) pressureWave.AddWave(muzzle, direction, now);
+    game::ShakeCamera(game::TheCamera(), kCameraShake, muzzle.x, muzzle.y, muzzle.z);
+    rt.Log(kAirBlastStatsFormat, stats.peds, stats.vehicles, stats.objects, stats.blocked, stats.candidates,
+           stats.pedCandidates, stats.pedPhysicalSkipped, stats.pedDamageDeferred);
+    rt.SyncCarrierSlot(rt.CarrierSlotOf(carrier));
+    return 1;
 }
 
 void VorthenParts::DrawWorld(Runtime& rt) {
     if (!rt.active || !rt.IsCarrierValid() || game::ReadGame<std::uint8_t>(game::kFrontEndMenuActive) != 0) return;
-    pressureWave.Draw(game::RwD3D9GetCurrentD3DDevice(), game::GameClockMs());
+    pressureWave.Draw(GameDevice(), game::GameClockMs());
 }
 
 }  // namespace vorthen

@@ -95,7 +95,15 @@ struct AnimationHost {
     void (*setFinishCallback)(game::CAnimBlendAssociation* association, game::AnimationFinishCallback callback,
                               void* data);
     void (*setCurrentTime)(game::CAnimBlendAssociation* association, float seconds);
+    // Clears the callback's kind, function and data, so that the game calls nothing when it ends.
+    void (*clearFinishCallback)(game::CAnimBlendAssociation* association);
 };
+
+// Whether a block and its one animation, as an owner remembers them, are still what the game's
+// tables hold under that block name.
+bool HoldsOwnAnimationBlock(const AnimationHost& host, const char* blockName, const game::CAnimBlock* block,
+                            const game::CAnimBlendHierarchy* hierarchy, std::int32_t blockIndex,
+                            std::int32_t animIndex);
 
 // The table over the game itself (32-bit build only).
 const AnimationHost& GameAnimationHost();

@@ -155,6 +155,11 @@ void SetFinishCallback(game::CAnimBlendAssociation* association, game::Animation
 void SetCurrentTime(game::CAnimBlendAssociation* association, float seconds) {
     game::SetCurrentTime(association, seconds);
 }
+void ClearFinishCallback(game::CAnimBlendAssociation* association) {
+    SetField(association, game::anim_association::kCallbackKind, std::uint32_t{0});
+    SetField(association, game::anim_association::kFinishCallback, std::uint32_t{0});
+    SetField(association, game::anim_association::kCallbackData, std::uint32_t{0});
+}
 
 constexpr AnimationHost kGameAnimationHost{
     &game::AnimBlocksInUse,
@@ -198,6 +203,7 @@ constexpr AnimationHost kGameAnimationHost{
     &SetSpeed,
     &SetFinishCallback,
     &SetCurrentTime,
+    &ClearFinishCallback,
 };
 
 }  // namespace

@@ -185,14 +185,7 @@ bool ReloadAnimation::Fail(const char* sentence) {
 }
 
 bool ReloadAnimation::IsLoaded() const {
-    if (block == nullptr || hierarchy == nullptr) return false;
-    if (blockIndex < 0 || blockIndex >= host_->blocksInUse()) return false;
-    if (animIndex < 0 || animIndex >= host_->animationsInUse()) return false;
-    if (host_->findBlock(blockName) != block) return false;
-    if (host_->blockAt(blockIndex) != block) return false;
-    const AnimBlockState state = host_->readBlock(block);
-    if (state.firstAnimation != animIndex || state.animationCount != 1) return false;
-    return host_->hierarchyAt(animIndex) == hierarchy;
+    return HoldsOwnAnimationBlock(*host_, blockName, block, hierarchy, blockIndex, animIndex);
 }
 
 bool ReloadAnimation::BlockLoaded() const {

@@ -1,0 +1,58 @@
+#include <algorithm>
+#include <cstring>
+
+#include "game/Physical.h"
+#include "vorthen/blast/AirBlast.h"
+
+namespace vorthen {
+namespace {
+
+template <class T>
+T Field(const std::uint8_t* entity, std::uint32_t offset) {
+    T value;
+    std::memcpy(&value, entity + offset, sizeof value);
+    return value;
+}
+
+}  // namespace
+
+void AirBlast::CollectPoolCandidates(const EntityPoolView& pool, std::uint8_t kind, std::int32_t limit,
+                                     const BlastScan& scan, AirBlastCandidates& list) {
+    if (pool.objects == nullptr || pool.flags == nullptr || pool.size <= 0 || pool.entrySize == 0 ||
+        scan.bounds == nullptr) {
+        return;
+    }
+    const Vec3 unitAim = Normalised(scan.aim);
+    const std::int32_t slots = std::min(pool.size, limit);
+    // Entries lie far apart: ask for the next ones' first bytes while this one is judged.
+    constexpr std::int32_t kAhead = 16;
+    for (std::int32_t i = 0; i < slots; ++i) {
+        if (i + kAhead < slots) {
+            __builtin_prefetch(pool.objects + static_cast<std::size_t>(i + kAhead) * pool.entrySize + game::entity::kFlags1C);
+        }
+        const std::int8_t flag = pool.flags[i];
+        if (flag < 0) continue;
+        const std::uint8_t* entity = pool.objects + static_cast<std::size_t>(i) * pool.entrySize;
+        if (entity == scan.carrier) continue;
+        if (Field<std::uint8_t>(entity, game::entity::kFlags1D) & game::entity::kFlagRemoveFromWorld) continue;
+        if (!(Field<std::uint8_t>(entity, game::entity::kFlags1C) & game::entity::kFlagUsesCollision)) continue;
+        const std::uint8_t area = Field<std::uint8_t>(entity, game::entity::kArea);
+        if (area != scan.carrierArea && area != game::entity::kAreaEverywhere) continue;
+        const std::int16_t model = Field<std::int16_t>(entity, game::entity::kModelIndex);
+        // The collision model is found through the model table: an index outside it is never looked up.
+        if (model < 0 || model >= scan.modelCount) continue;
+        const EntityBounds bounds = scan.bounds(entity);
+        if (!bounds.ok) continue;
+        const AirBlastFalloff falloff = FalloffAlongUnitAim(scan.muzzle, unitAim, bounds.centre, bounds.radius);
+        if (!falloff.accepted) continue;
+        if (scan.accept != nullptr && !scan.accept(entity, falloff)) continue;
+        AirBlastCandidate candidate;
+        candidate.kind = kind;
+        candidate.reference = PoolReference(i, flag);
+        candidate.distance = falloff.distance;
+        candidate.falloff = falloff;
+        list.Add(candidate);
+    }
+}
+
+}  // namespace vorthen
