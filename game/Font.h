@@ -39,6 +39,22 @@ inline float GetStringWidth(const char* text, bool full, bool scriptText) {
 // Draws the texts printed since the last call.
 inline void RenderFontBuffer() { At<void(GAME_CDECL*)()>(0x719840)(); }
 inline constexpr std::int32_t kAlignRight = 2;
+
+// The text state of the weapons' HUD lines: opaque, upright, proportional, right-aligned, with a
+// one-pixel black shadow of the given opacity and an edge; scale and colour are set per line.
+inline void SetRightAlignedHudText(std::uint8_t shadowAlpha) {
+    SetAlphaFade(255.0f);
+    SetSlant(0.0f);
+    SetFontStyle(1);
+    SetProportional(true);
+    SetBackground(false, false);
+    SetJustify(false);
+    SetDropShadowPosition(1);
+    SetDropColor(PackRgba(0, 0, 0, shadowAlpha));
+    SetEdge(1);
+    SetOrientation(kAlignRight);
+    SetRightJustifyWrap(0.0f);
+}
 }  // namespace font
 
 }  // namespace game

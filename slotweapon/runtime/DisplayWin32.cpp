@@ -139,17 +139,7 @@ void Runtime::DrawHudAmmo() {
         return;
     }
     namespace font = game::font;
-    font::SetAlphaFade(255.0f);
-    font::SetSlant(0.0f);
-    font::SetFontStyle(1);
-    font::SetProportional(true);
-    font::SetBackground(false, false);
-    font::SetJustify(false);
-    font::SetDropShadowPosition(1);
-    font::SetDropColor(game::PackRgba(0, 0, 0, 240));
-    font::SetEdge(1);
-    font::SetOrientation(font::kAlignRight);
-    font::SetRightJustifyWrap(0.0f);
+    font::SetRightAlignedHudText(240);
     font::SetScale(layout.ammoScaleX, layout.ammoScaleY);
     const slotweapon::Colour c = kProfile.hudColour;
     font::SetColor(game::PackRgba(c.r, c.g, c.b, c.a));

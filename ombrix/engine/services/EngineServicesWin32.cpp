@@ -182,17 +182,7 @@ void DrawWeaponHud(const char* wheelKeyName) {
         FormatKeyHint(state, wheelKeyName, hint);
 
         namespace font = game::font;
-        font::SetAlphaFade(255.0f);
-        font::SetSlant(0.0f);
-        font::SetFontStyle(1);
-        font::SetProportional(true);
-        font::SetBackground(false, false);
-        font::SetJustify(false);
-        font::SetDropShadowPosition(1);
-        font::SetDropColor(game::PackRgba(0, 0, 0, 230));
-        font::SetEdge(1);
-        font::SetOrientation(font::kAlignRight);
-        font::SetRightJustifyWrap(0.0f);
+        font::SetRightAlignedHudText(230);
         font::SetScale(layout.ammoLine.scaleX, layout.ammoLine.scaleY);
         font::SetColor(game::PackRgba(212, 245, 216, 255));
         font::PrintString(layout.ammoLine.x, layout.ammoLine.y, line);
