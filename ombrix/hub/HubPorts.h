@@ -4,6 +4,7 @@
 // game build fills it with the game's and the engine's calls at start-up, the host tests with
 // fakes. The decisions (controller, selection, lazy start) call nothing else of the game.
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -27,21 +28,19 @@ enum class MenuInputInstall {
     Failed,           // an exception; the hook logged it
 };
 
-// One frame of input for the settings menu: pressed and held keys, the screen, the pointer's
-// movement and the mouse wheel.
+// One frame of input while the settings menu is open: key presses (down now, up at the previous
+// poll), keys down, the screen, the pointer's movement in pixels and the mouse wheel (+1 down, -1 up).
 struct MenuInputSnapshot {
-    std::uint8_t pressed[256];
-    std::uint8_t down[256];
-    float screenWidth;
-    float screenHeight;
-    float pointerDx;
-    float pointerDy;
-    std::int32_t wheel;
+    std::array<std::uint8_t, 256> pressed{};
+    std::array<std::uint8_t, 256> down{};
+    float screenWidth = 0, screenHeight = 0;
+    float pointerDx = 0, pointerDy = 0;
+    std::int32_t wheel = 0;
 };
 
 struct MenuInputResult {
-    bool changed = false;
-    bool close = false;
+    bool changed = false;  // the settings block was modified: save it
+    bool close = false;    // the menu wants to close
 };
 
 // The settings menu's side, filled by the menu's own code (see MenuSeams.h).

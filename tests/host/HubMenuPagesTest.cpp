@@ -114,6 +114,35 @@ TEST(MenuPages, ResetCaptureAndConflictPages) {
     EXPECT_EQ(conflict.rows[1].label, "Use Q anyway");
 }
 
+TEST(MenuPages, OpeningAtAPointStartsAfreshButKeepsTheStatusLine) {
+    SettingsMenu menu;
+    menu.page = kPageKeyConflict;
+    menu.selection = 4;
+    menu.hover = 2;
+    menu.message = "old message";
+    menu.waitForRelease = true;
+    menu.SetStatus("Saved automatically");
+    menu.OpenAt(100, 50);
+    EXPECT_EQ(menu.page, kPageRoot);
+    EXPECT_EQ(menu.selection, 0u);
+    EXPECT_EQ(menu.hover, -1);
+    EXPECT_TRUE(menu.message.empty());
+    EXPECT_FALSE(menu.waitForRelease);
+    EXPECT_EQ(menu.pointerX, 100);
+    EXPECT_EQ(menu.pointerY, 50);
+    EXPECT_EQ(Build(menu).statusLine, "Saved automatically");
+}
+
+TEST(MenuPages, StatusLineIsCutToItsStorageAndGivesWayToAMessage) {
+    SettingsMenu menu;
+    EXPECT_EQ(Build(menu).statusLine, "Changes save automatically");
+    const std::string longText(500, 'x');
+    menu.SetStatus(longText);
+    EXPECT_EQ(menu.Status(), longText.substr(0, menu.status.size() - 1));
+    menu.message = kMenuReservedKeyMessage;
+    EXPECT_EQ(Build(menu).statusLine, kMenuReservedKeyMessage);
+}
+
 TEST(KeyNames, DisplayNames) {
     EXPECT_EQ(KeyDisplayName('Q'), "Q");
     EXPECT_EQ(KeyDisplayName('7'), "7");

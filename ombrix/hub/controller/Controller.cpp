@@ -143,8 +143,8 @@ void RunWheel(const FrameInput& input, const std::array<std::uint8_t, 256>& pres
 
 MenuInputSnapshot BuildSnapshot(const FrameInput& input, const std::array<std::uint8_t, 256>& pressed) {
     MenuInputSnapshot snapshot{};
-    std::memcpy(snapshot.pressed, pressed.data(), sizeof snapshot.pressed);
-    std::memcpy(snapshot.down, input.down.data(), sizeof snapshot.down);
+    snapshot.pressed = pressed;
+    snapshot.down = input.down;
     snapshot.screenWidth = input.screenWidth;
     snapshot.screenHeight = input.screenHeight;
     snapshot.pointerDx = input.mouseX * 2.5f;

@@ -6,7 +6,7 @@
 
 namespace ombrix {
 
-SettingsMenu settingsMenu;
+constinit SettingsMenu settingsMenu;
 
 const std::array<const char*, kWeaponCount> kMenuWeaponNames = {
     "Lumvex",         "VorthenGun",    "Lumvex Mark II",      "Scorvane",       "Zimble Bomb",
@@ -51,7 +51,7 @@ void SettingsMenu::BuildPage(MenuPageView& view, const HubSettings& block, float
     view.pointerY = pointerY;
     view.showPointer = true;
     view.footer = kMenuDefaultFooter;
-    view.statusLine = message.empty() ? status : message;
+    view.statusLine = message.empty() ? std::string(Status()) : message;
 
     switch (page) {
         case kPageRoot:
@@ -133,14 +133,18 @@ void SettingsMenu::BuildPage(MenuPageView& view, const HubSettings& block, float
     }
 }
 
-void SettingsMenu::Open(float screenWidth, float screenHeight) {
-    pointerX = screenWidth * 0.5f;
-    pointerY = screenHeight * 0.5f;
+void SettingsMenu::Open(float screenWidth, float screenHeight) { OpenAt(screenWidth * 0.5f, screenHeight * 0.5f); }
+
+void SettingsMenu::OpenAt(float x, float y) {
+    pointerX = x;
+    pointerY = y;
     page = kPageRoot;
     selection = 0;
     hover = -1;
     message.clear();
     waitForRelease = false;
 }
+
+void SettingsMenu::SetStatus(std::string_view text) { status = StatusText(text); }
 
 }  // namespace ombrix

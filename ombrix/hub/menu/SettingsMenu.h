@@ -8,6 +8,9 @@
 #include <functional>
 #include <string>
 
+#include <string_view>
+
+#include "ombrix/hub/HubPorts.h"
 #include "ombrix/hub/overlay/MenuLayout.h"
 #include "ombrix/hub/settings/HubSettings.h"
 
@@ -41,21 +44,6 @@ struct MenuPageView {
     bool showPointer = true;
 };
 
-// One frame of input while the menu is open: key presses (down now, up at the previous poll), keys
-// down, the screen, the pointer's movement in pixels and the mouse wheel (+1 down, -1 up).
-struct MenuInputSnapshot {
-    std::array<std::uint8_t, 256> pressed{};
-    std::array<std::uint8_t, 256> down{};
-    float screenWidth = 0, screenHeight = 0;
-    float pointerDx = 0, pointerDy = 0;
-    std::int32_t wheel = 0;
-};
-
-struct MenuInputResult {
-    bool changed = false;  // the settings block was modified: save it
-    bool close = false;    // the menu wants to close
-};
-
 // A virtual key's use in the game: empty when free.
 using KeyCheck = std::function<std::string(std::uint32_t virtualKey)>;
 
@@ -73,7 +61,9 @@ struct SettingsMenu {
     float pointerX = 0, pointerY = 0;
     std::int32_t hover = -1;
     bool waitForRelease = false;
-    std::string status = "Changes save automatically";
+    // Fixed storage keeps the menu constant-initialised: the hub sets the status line while the
+    // module's globals are still being constructed.
+    std::array<char, 160> status = StatusText("Changes save automatically");
     std::string conflictText;
     std::string message;
 
@@ -83,6 +73,17 @@ struct SettingsMenu {
     // Opening: the root page, the pointer at the screen's centre; the return page, weapon, pending key,
     // conflict text and status stay.
     void Open(float screenWidth, float screenHeight);
+    // The same with the pointer at the given point.
+    void OpenAt(float pointerX, float pointerY);
+    // Longer text is cut to fit.
+    void SetStatus(std::string_view text);
+    std::string_view Status() const { return status.data(); }
+
+    static constexpr std::array<char, 160> StatusText(std::string_view text) {
+        std::array<char, 160> out{};
+        for (std::size_t i = 0; i < text.size() && i + 1 < out.size(); ++i) out[i] = text[i];
+        return out;
+    }
 };
 
 extern SettingsMenu settingsMenu;

@@ -2,7 +2,7 @@
 
 namespace ombrix {
 
-HubSettings settings;
+constinit HubSettings settings;
 
 const std::array<const char*, kWeaponCount> kSettingsWeaponKeys = {
     "Lumvex",    "VorthenGun", "LumvexMarkII",    "Scorvane",   "ZimbleBomb",

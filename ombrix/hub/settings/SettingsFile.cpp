@@ -4,7 +4,7 @@
 
 namespace ombrix {
 
-SettingsFileState settingsFile;
+constinit SettingsFileState settingsFile;
 std::atomic<std::uint32_t> settingsTempCounter{0};
 
 namespace {

@@ -12,6 +12,7 @@
 #include "ombrix/engine/services/WeaponEngine.h"
 #include "ombrix/hub/HubPorts.h"
 #include "ombrix/hub/controller/Controller.h"
+#include "ombrix/hub/menu/KeyNames.h"
 #include "ombrix/hub/settings/SettingsFile.h"
 #include "ombrix/hub/startup/Plugin.h"
 #include "ombrix/hub/wheel/WheelIcons.h"
@@ -121,6 +122,7 @@ Plugin::Plugin() {
         pluginFolder = std::filesystem::path(path).parent_path().wstring();
         std::filesystem::create_directories(DataFolder());
         InstallGamePorts();
+        keyNameSource = &LayoutKeyName;
         LoadSettingsAtStart();
         slotweapon::RegisterAllOrNone(kHandlerSteps, std::size(kHandlerSteps));
     } catch (...) {
