@@ -57,6 +57,15 @@ protected:
         return module;
     }
 
+    // Both weapon modules with their assets, then the hub, as the ASI loader would load them.
+    void LoadAllThreeModules() {
+    ASSERT_TRUE(WriteWeaponAssets(game_->Path(), WeaponModule::Lumvex, {}));
+    ASSERT_TRUE(WriteWeaponAssets(game_->Path(), WeaponModule::VorthenGun, {}));
+    ASSERT_NE(Load(L"Lumvex.asi"), nullptr);
+    ASSERT_NE(Load(L"VorthenGun.asi"), nullptr);
+    ASSERT_NE(Load(L"OmbrixWeapons.asi"), nullptr);
+    }
+
     // The hub's log has no time stamps: its lines as written.
     Lines HubLog(bool* exists = nullptr) const {
         std::ifstream in(std::filesystem::path(game_->Path() + L"\\OmbrixWeapons\\OmbrixWeapons.log"));
@@ -117,11 +126,8 @@ TEST_F(HubScenario, WaitsOnceWithoutLumvexAndVorthenKeyStillEquips) {
 // that is told at most three times in the process.
 TEST_F(HubScenario, LaterRefusalsAreToldAtMostThreeTimes) {
     Start(L"hub-refusals");
-    ASSERT_TRUE(WriteWeaponAssets(game_->Path(), WeaponModule::Lumvex, {}));
-    ASSERT_TRUE(WriteWeaponAssets(game_->Path(), WeaponModule::VorthenGun, {}));
-    ASSERT_NE(Load(L"Lumvex.asi"), nullptr);
-    ASSERT_NE(Load(L"VorthenGun.asi"), nullptr);
-    ASSERT_NE(Load(L"OmbrixWeapons.asi"), nullptr);
+    LoadAllThreeModules();
+    if (HasFatalFailure()) return;
     RunFrames(200);
     const Lines log = HubLog();
     EXPECT_EQ(Count(kWaiting), 0u);
@@ -185,11 +191,8 @@ TEST_F(HubScenario, ModuleFromASubfolderIsNotBound) {
 // inventory bridge is the guard that refuses, told at most three times.
 TEST_F(HubScenario, InTheGameFolderTheStartReachesTheInventoryBridge) {
     if (!StartInGameFolder(L"hub-in-game-folder")) return;
-    ASSERT_TRUE(WriteWeaponAssets(game_->Path(), WeaponModule::Lumvex, {}));
-    ASSERT_TRUE(WriteWeaponAssets(game_->Path(), WeaponModule::VorthenGun, {}));
-    ASSERT_NE(Load(L"Lumvex.asi"), nullptr);
-    ASSERT_NE(Load(L"VorthenGun.asi"), nullptr);
-    ASSERT_NE(Load(L"OmbrixWeapons.asi"), nullptr);
+    LoadAllThreeModules();
+    if (HasFatalFailure()) return;
     RunFrames(200);
     EXPECT_EQ(Count(kWaiting), 0u);
     EXPECT_EQ(Count("[wheel] Inventory bridge refused: executable identity or mapped native GiveWeapon bytes differ."), 1u);
