@@ -17,9 +17,9 @@
 
 // The hub loaded from dist/ into the stand-in game beside the weapon modules: its start at load
 // (folder, settings, handlers), its lazy start's log policy, and its one export while it has not
-// started. The stand-in's game folder is not the executable's own, so the hub never completes its
-// lazy start here (the inventory bridge and the menu-input hook refuse a hub outside the game's
-// folder).
+// started. The stand-in's game folder is not the executable's own unless a scenario runs a copy of
+// the program in it; even then the stand-in's image is not the executable's mapped file, so the
+// hub's guards stop its lazy start at the inventory bridge.
 
 using namespace gamehost;
 using Lines = std::vector<std::string>;
@@ -38,11 +38,32 @@ protected:
         ASSERT_TRUE(game_->UseStandInShaderCompiler());
     }
 
+    // The hub starts only beside the game's executable: the work runs in a copy of this program in
+    // the scenario's folder. True in that copy; in this process the copy has run and passed or not.
+    bool StartInGameFolder(const std::wstring& name) {
+        if (!InGameFolderCopy()) {
+            const GameFolder folder(name);
+            EXPECT_EQ(RunCopyInFolder(folder), 0) << "the copy in the game folder failed";
+            return false;
+        }
+        Start(name);
+        return !HasFatalFailure();
+    }
+
     HMODULE Load(const std::wstring& file) {
         HMODULE module = game_->Load(file);
         EXPECT_NE(module, nullptr) << "loading " << std::string(file.begin(), file.end());
         if (module != nullptr) TakeOverSystemInput(module);
         return module;
+    }
+
+    // Both weapon modules with their assets, then the hub, as the ASI loader would load them.
+    void LoadAllThreeModules() {
+    ASSERT_TRUE(WriteWeaponAssets(game_->Path(), WeaponModule::Lumvex, {}));
+    ASSERT_TRUE(WriteWeaponAssets(game_->Path(), WeaponModule::VorthenGun, {}));
+    ASSERT_NE(Load(L"Lumvex.asi"), nullptr);
+    ASSERT_NE(Load(L"VorthenGun.asi"), nullptr);
+    ASSERT_NE(Load(L"OmbrixWeapons.asi"), nullptr);
     }
 
     // The hub's log has no time stamps: its lines as written.
@@ -105,11 +126,8 @@ TEST_F(HubScenario, WaitsOnceWithoutLumvexAndVorthenKeyStillEquips) {
 // that is told at most three times in the process.
 TEST_F(HubScenario, LaterRefusalsAreToldAtMostThreeTimes) {
     Start(L"hub-refusals");
-    ASSERT_TRUE(WriteWeaponAssets(game_->Path(), WeaponModule::Lumvex, {}));
-    ASSERT_TRUE(WriteWeaponAssets(game_->Path(), WeaponModule::VorthenGun, {}));
-    ASSERT_NE(Load(L"Lumvex.asi"), nullptr);
-    ASSERT_NE(Load(L"VorthenGun.asi"), nullptr);
-    ASSERT_NE(Load(L"OmbrixWeapons.asi"), nullptr);
+    LoadAllThreeModules();
+    if (HasFatalFailure()) return;
     RunFrames(200);
     const Lines log = HubLog();
     EXPECT_EQ(Count(kWaiting), 0u);
@@ -166,6 +184,19 @@ TEST_F(HubScenario, ModuleFromASubfolderIsNotBound) {
     ASSERT_NE(select, nullptr);
     EXPECT_EQ(select(0, 1), 0);
     EXPECT_NE(PedSlot(PlayerPed(), 2).type, 23u) << "Lumvex's carrier was not given";
+}
+
+// With the hub beside the game's executable its lazy start passes the folder check and binds both
+// weapon modules; the stand-in's image is private memory, not the executable's mapped file, so the
+// inventory bridge is the guard that refuses, told at most three times.
+TEST_F(HubScenario, InTheGameFolderTheStartReachesTheInventoryBridge) {
+    if (!StartInGameFolder(L"hub-in-game-folder")) return;
+    LoadAllThreeModules();
+    if (HasFatalFailure()) return;
+    RunFrames(200);
+    EXPECT_EQ(Count(kWaiting), 0u);
+    EXPECT_EQ(Count("[wheel] Inventory bridge refused: executable identity or mapped native GiveWeapon bytes differ."), 1u);
+    EXPECT_EQ(Count("[wheel] Inventory compatibility check failed; wheel remains disabled."), 3u);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-
 #include <string_view>
 
 #include "ombrix/hub/HubPorts.h"

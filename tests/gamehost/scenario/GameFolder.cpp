@@ -1,6 +1,9 @@
 #include "tests/gamehost/scenario/GameFolder.h"
 
+#include <gtest/gtest.h>
+
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -46,9 +49,65 @@ bool HasTimePrefix(const std::string& line) {
 
 }  // namespace
 
-GameFolder::GameFolder(const std::wstring& scenario) : path_(ExecutableFolder() + L"\\game-" + scenario) {
+constexpr const wchar_t* kCopyMarker = L"GAMEHOST_IN_GAME_FOLDER";
+// The scenarios' own Wine settings (tests/gamehost/CMakeLists.txt): they do not pass through Wine to
+// a Unix process.
+constexpr const wchar_t* kCopyWineSettings =
+    L"WINEPRELOADRESERVE=400000-1000000 WINEDLLOVERRIDES='mscoree,mshtml=;dsound=n;explorer.exe=d;d3dcompiler_47=n,b'";
+
+GameFolder::GameFolder(const std::wstring& scenario)
+    : path_(InGameFolderCopy() ? ExecutableFolder() : ExecutableFolder() + L"\\game-" + scenario) {
+    if (InGameFolderCopy()) return;
     RemoveTree(path_);
     CreateDirectoryW(path_.c_str(), nullptr);
+}
+
+bool InGameFolderCopy() { return GetEnvironmentVariableW(kCopyMarker, nullptr, 0) != 0; }
+
+int RunCopyInFolder(const GameFolder& folder) {
+    wchar_t self[MAX_PATH];
+    const DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return -1;
+    const std::wstring copy = folder.Path() + L"\\GameHostTest.exe";
+    if (!CopyFileW(self, copy.c_str(), FALSE)) return -1;
+    // The stand-in DirectSound is loaded from beside the program.
+    if (!CopyFileW((ExecutableFolder() + L"\\dsound.dll").c_str(), (folder.Path() + L"\\dsound.dll").c_str(), FALSE)) {
+        return -1;
+    }
+    // Through the Wine runner again rather than CreateProcess on the copy: Wine would keep its own
+    // memory out of the copy's image range only, and the stand-in needs the game's. Wine cannot wait
+    // for a Unix process, so the shell leaves the exit code in a file.
+    std::wstring unixFolder = folder.Path().substr(2);  // Z:\ is the Unix root
+    for (wchar_t& c : unixFolder) {
+        if (c == L'\\') c = L'/';
+    }
+    const std::wstring exitFile = folder.Path() + L"\\exit-code";
+    DeleteFileW(exitFile.c_str());
+    const std::string filter = testing::GTEST_FLAG(filter);
+    std::wstring commandLine = L"/bin/sh -c \"" + std::wstring(kCopyMarker) + L"=1 " + kCopyWineSettings + L" /bin/sh " +
+                               std::wstring(WINE32_RUN_UNIX) + L" " + unixFolder + L"/GameHostTest.exe --gtest_filter=" +
+                               std::wstring(filter.begin(), filter.end()) + L"; echo $? > " + unixFolder + L"/exit-code.new; mv " + unixFolder + L"/exit-code.new " + unixFolder +
+                               L"/exit-code\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(L"Z:\\bin\\sh", commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.Path().c_str(),
+                        &startup, &process)) {
+        return -1;
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    for (int waited = 0; waited < 2800; ++waited) {
+        std::ifstream in{std::filesystem::path(exitFile)};
+        int code = -1;
+        if (in >> code) return code;
+        Sleep(100);
+    }
+    return -1;
 }
 
 HMODULE GameFolder::Load(const std::wstring& file) const {

@@ -12,6 +12,8 @@ namespace gamehost {
 
 class GameFolder {
 public:
+    // A fresh folder beside this program; in a copy started by RunCopyInFolder, the copy's own folder
+    // as it stands.
     explicit GameFolder(const std::wstring& scenario);
 
     const std::wstring& Path() const { return path_; }
@@ -32,6 +34,15 @@ public:
 private:
     std::wstring path_;
 };
+
+// True in a copy of this program started by RunCopyInFolder: the scenario's work runs here, with the
+// executable in its game folder as the game's own would be.
+bool InGameFolderCopy();
+
+// Copies this program and the DLLs beside it that it imports into the folder, runs the copy with
+// the current test filter and a marker in its environment, and waits for it; its exit code, or -1
+// when it could not be started.
+int RunCopyInFolder(const GameFolder& folder);
 
 // The module whose image holds address, or null.
 HMODULE ModuleAt(std::uint32_t address);
