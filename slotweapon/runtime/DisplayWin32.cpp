@@ -48,6 +48,37 @@ bool Runtime::WeaponDrawApplies(game::CPed* ped, bool needCarrierType) const {
     return !needCarrierType || CarrierSlotOf(ped)->type == kProfile.carrierWeaponType;
 }
 
+namespace {
+
+// Lends the displayed model (and, for VorthenGun, the carry pose) to one draw of the game. The
+// ped's words and bones are put back however the draw ends, so the game never keeps our clump in
+// the ped or a posed skeleton.
+class LentModel {
+public:
+    LentModel(Runtime& rt, game::CPed* ped) : rt_(rt), ped_(ped) {
+        rt_.parts.BeforeWeaponDraw(rt_, ped_);
+        savedModel_ = WeaponModelWord(ped_);
+        savedAux_ = WeaponModelAuxWord(ped_);
+        WeaponModelWord(ped_) = rt_.SelectDisplayModel();
+        if (kProfile.swapsWeaponModelAux) WeaponModelAuxWord(ped_) = 0;
+    }
+    LentModel(const LentModel&) = delete;
+    LentModel& operator=(const LentModel&) = delete;
+    ~LentModel() {
+        WeaponModelWord(ped_) = savedModel_;
+        if (kProfile.swapsWeaponModelAux) WeaponModelAuxWord(ped_) = savedAux_;
+        rt_.parts.AfterWeaponDraw(rt_);
+    }
+
+private:
+    Runtime& rt_;
+    game::CPed* ped_;
+    game::RpClump* savedModel_ = nullptr;
+    std::uint32_t savedAux_ = 0;
+};
+
+}  // namespace
+
 // The game's draw of the player's weapon in the hand, with our model lent for the call.
 std::uint32_t DrawPlayerWeapon(Runtime& rt, std::uint32_t (*callGame)()) {
     game::CPed* ped = rt.carrier;
@@ -55,16 +86,8 @@ std::uint32_t DrawPlayerWeapon(Runtime& rt, std::uint32_t (*callGame)()) {
         !rt.WeaponDrawApplies(ped, kProfile.playerDrawNeedsCarrierType) || WeaponModelWord(ped) == nullptr) {
         return callGame();
     }
-    rt.parts.BeforeWeaponDraw(rt, ped);
-    game::RpClump* const savedModel = WeaponModelWord(ped);
-    const std::uint32_t savedAux = WeaponModelAuxWord(ped);
-    WeaponModelWord(ped) = rt.SelectDisplayModel();
-    if (kProfile.swapsWeaponModelAux) WeaponModelAuxWord(ped) = 0;
-    const std::uint32_t result = callGame();
-    WeaponModelWord(ped) = savedModel;
-    if (kProfile.swapsWeaponModelAux) WeaponModelAuxWord(ped) = savedAux;
-    rt.parts.AfterWeaponDraw(rt);
-    return result;
+    const LentModel lent(rt, ped);
+    return callGame();
 }
 
 // The game's draw of a ped: the same lending, scoped to the carrier's own draw.
@@ -73,16 +96,12 @@ std::uint32_t DrawPed(Runtime& rt, game::CPed* ped, std::uint32_t (*callGame)(ga
         rt.IsPlayBlockedFor(ped) || !rt.WeaponDrawApplies(ped, true) || WeaponModelWord(ped) == nullptr) {
         return callGame(ped);
     }
-    rt.parts.BeforeWeaponDraw(rt, ped);
-    game::RpClump* const savedModel = WeaponModelWord(ped);
-    const std::uint32_t savedAux = WeaponModelAuxWord(ped);
-    WeaponModelWord(ped) = rt.SelectDisplayModel();
-    if (kProfile.swapsWeaponModelAux) WeaponModelAuxWord(ped) = 0;
-    const std::uint32_t result = callGame(ped);
-    WeaponModelWord(ped) = savedModel;
-    if (kProfile.swapsWeaponModelAux) WeaponModelAuxWord(ped) = savedAux;
-    rt.parts.OnPedRenderDrawn(rt);
-    rt.parts.AfterWeaponDraw(rt);
+    std::uint32_t result = 0;
+    {
+        const LentModel lent(rt, ped);
+        result = callGame(ped);
+        rt.parts.OnPedRenderDrawn(rt);
+    }
     if (!rt.pedRenderSeen) {
         rt.pedRenderSeen = 1;
         rt.Log("%s", slotweapon::kScopedRenderLine);
