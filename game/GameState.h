@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "game/CallingConventions.h"
+#include "game/Frontend.h"
 
 namespace game {
 
@@ -15,7 +16,7 @@ struct CPad;
 inline constexpr std::uint32_t kGameClockMs = 0xB7CB84;         // uint32, the game's millisecond clock
 inline constexpr std::uint32_t kUserPause = 0xB7CB48;           // uint8
 inline constexpr std::uint32_t kCodePause = 0xB7CB49;           // uint8
-inline constexpr std::uint32_t kFrontEndMenuActive = 0xBA67A4;  // uint8, the game's own menu is up
+inline constexpr std::uint32_t kFrontEndMenuActive = kFrontendObject + kFrontendMenuActive;  // uint8, the game's own menu is up
 inline constexpr std::uint32_t kPlayBlockingByteA = 0xB5F851;   // uint8
 inline constexpr std::uint32_t kPlayBlockingByteB = 0xB5F852;   // uint8
 inline constexpr std::uint32_t kPlayerInFocus = 0xB7CD74;       // int8, the local player's index

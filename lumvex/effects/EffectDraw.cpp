@@ -2,25 +2,25 @@
 
 namespace lumvex {
 
-namespace rs = game::renderstate;
-
 const std::int32_t kSavedEffectRenderStates[kEffectRenderStateCount] = {
-    rs::kTextureRaster, rs::kZWriteEnable, rs::kZTestEnable, rs::kVertexAlphaEnable, rs::kSrcBlend,
-    rs::kDestBlend,     rs::kCullMode,     rs::kFogEnable,   rs::kTextureFilter,     rs::kTextureAddress,
+    game::rwRENDERSTATETEXTURERASTER,  game::rwRENDERSTATEZWRITEENABLE,     game::rwRENDERSTATEZTESTENABLE,
+    game::rwRENDERSTATEVERTEXALPHAENABLE, game::rwRENDERSTATESRCBLEND,     game::rwRENDERSTATEDESTBLEND,
+    game::rwRENDERSTATECULLMODE,       game::rwRENDERSTATEFOGENABLE,        game::rwRENDERSTATETEXTUREFILTER,
+    game::rwRENDERSTATETEXTUREADDRESS,
 };
 
 void EffectRenderStates(std::uintptr_t ringRaster, EffectRenderState (&out)[kEffectRenderStateCount]) {
     const EffectRenderState states[kEffectRenderStateCount] = {
-        {rs::kTextureRaster, ringRaster},
-        {rs::kTextureFilter, rs::kFilterLinear},
-        {rs::kTextureAddress, rs::kAddressClamp},
-        {rs::kZWriteEnable, 0},
-        {rs::kZTestEnable, 1},
-        {rs::kVertexAlphaEnable, 1},
-        {rs::kSrcBlend, rs::kBlendSrcAlpha},
-        {rs::kDestBlend, rs::kBlendOne},  // additive: the rings only brighten
-        {rs::kCullMode, rs::kCullNone},
-        {rs::kFogEnable, 0},
+        {game::rwRENDERSTATETEXTURERASTER, ringRaster},
+        {game::rwRENDERSTATETEXTUREFILTER, game::rwFILTERLINEAR},
+        {game::rwRENDERSTATETEXTUREADDRESS, game::rwTEXTUREADDRESSCLAMP},
+        {game::rwRENDERSTATEZWRITEENABLE, 0},
+        {game::rwRENDERSTATEZTESTENABLE, 1},
+        {game::rwRENDERSTATEVERTEXALPHAENABLE, 1},
+        {game::rwRENDERSTATESRCBLEND, game::rwBLENDSRCALPHA},
+        {game::rwRENDERSTATEDESTBLEND, game::rwBLENDONE},  // additive: the rings only brighten
+        {game::rwRENDERSTATECULLMODE, game::rwCULLMODECULLNONE},
+        {game::rwRENDERSTATEFOGENABLE, 0},
     };
     for (std::size_t i = 0; i < kEffectRenderStateCount; ++i) out[i] = states[i];
 }

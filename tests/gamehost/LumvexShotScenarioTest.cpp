@@ -12,6 +12,7 @@
 #include "game/RenderWare.h"
 #include "game/WorldQueries.h"
 #include "tests/gamehost/StandInGame.h"
+#include "tests/gamehost/fakes/FakeRwDevice.h"
 #include "tests/gamehost/image/FakeRoutine.h"
 #include "tests/gamehost/image/GameData.h"
 #include "tests/gamehost/scenario/GameFolder.h"
@@ -52,8 +53,6 @@ struct World {
     game::CEntity* hitEntity = nullptr;
     std::vector<game::CEntity*> ignoredDuringTests;
     bool transformSucceeds = true;
-    std::vector<std::string> renderStates;  // "get N" and "set N=V" in call order
-    std::uintptr_t states[32] = {};
 };
 World world;
 
@@ -124,27 +123,6 @@ std::int32_t GAME_CDECL FakeEnd() {
     return 1;
 }
 
-std::int32_t GAME_CDECL FakeStateGet(std::int32_t state, void* value) {
-    world.renderStates.push_back("get " + std::to_string(state));
-    *static_cast<std::uintptr_t*>(value) = world.states[state];
-    return 1;
-}
-std::int32_t GAME_CDECL FakeStateSet(std::int32_t state, void* value) {
-    const auto v = reinterpret_cast<std::uintptr_t>(value);
-    world.renderStates.push_back("set " + std::to_string(state) + "=" + std::to_string(v));
-    world.states[state] = v;
-    return 1;
-}
-
-// The engine instance's device table with the two render-state functions.
-void InstallRenderStates() {
-    auto* globals = static_cast<std::uint8_t*>(GameAlloc(0x40));
-    *reinterpret_cast<void**>(globals + game::kRwGlobalsRenderStateSet) = reinterpret_cast<void*>(&FakeStateSet);
-    *reinterpret_cast<void**>(globals + game::kRwGlobalsRenderStateGet) = reinterpret_cast<void*>(&FakeStateGet);
-    GameValue<std::uint32_t>(game::kRwEngineInstancePointer) = Word(globals);
-    for (std::int32_t s = 0; s < 32; ++s) world.states[s] = 100u + static_cast<std::uintptr_t>(s);
-}
-
 void InstallShotWorld() {
     world = World{};
     PlaceRoutine(kBonePosition, &FakeBonePosition);
@@ -156,7 +134,7 @@ void InstallShotWorld() {
     PlaceRoutine(kIm3DTransform, &FakeTransform);
     PlaceRoutine(kIm3DRender, &FakeRender);
     PlaceRoutine(kIm3DEnd, &FakeEnd);
-    InstallRenderStates();
+    InstallFakeRwDevice();
     // The camera stands without a matrix at its placement's position.
     GameValue<void*>(kTheCamera + 0x14) = nullptr;
     GameValue<game::RwV3d>(kTheCamera + 0x04) = {0.0f, 0.0f, 0.0f};
@@ -313,20 +291,20 @@ TEST_F(LumvexShots, RenderStatesComeBackInSavedOrderWhenTheTransformFails) {
     Start();
     ASSERT_EQ(Fire(PlayerPed(), nullptr, nullptr), 1u);
     world.transformSucceeds = false;
-    world.renderStates.clear();
+    RwDevice().renderStates.clear();
     ClearCalls();
     RunFrame(16);
     ASSERT_EQ(CountCalls(kIm3DTransform), 1u);
     EXPECT_EQ(CountCalls(kIm3DRender), 0u);
     EXPECT_EQ(CountCalls(kIm3DEnd), 0u);
-    ASSERT_EQ(world.renderStates.size(), 30u);
+    ASSERT_EQ(RwDevice().renderStates.size(), 30u);
     for (std::size_t i = 0; i < 10; ++i) {
-        EXPECT_EQ(world.renderStates[i], "get " + kSavedOrder[i]);
-        EXPECT_EQ(world.renderStates[20 + i], "set " + kSavedOrder[i] + "=" + std::to_string(100 + std::stoi(kSavedOrder[i])));
+        EXPECT_EQ(RwDevice().renderStates[i], "get " + kSavedOrder[i]);
+        EXPECT_EQ(RwDevice().renderStates[20 + i], "set " + kSavedOrder[i] + "=" + std::to_string(100 + std::stoi(kSavedOrder[i])));
     }
-    EXPECT_EQ(world.renderStates[11], "set 9=2");
-    EXPECT_EQ(world.renderStates[17], "set 11=2") << "additive";
-    for (std::int32_t s = 0; s < 32; ++s) EXPECT_EQ(world.states[s], 100u + static_cast<std::uintptr_t>(s)) << s;
+    EXPECT_EQ(RwDevice().renderStates[11], "set 9=2");
+    EXPECT_EQ(RwDevice().renderStates[17], "set 11=2") << "additive";
+    for (std::int32_t s = 0; s < 32; ++s) EXPECT_EQ(RwDevice().states[s], 100u + static_cast<std::uintptr_t>(s)) << s;
 }
 
 TEST_F(LumvexShots, ReloadClipOfAnotherLengthSaysWhyThePresentationIsOff) {

@@ -3,6 +3,7 @@
 #include "tests/gamehost/fakes/FakeAnimationManager.h"
 #include "tests/gamehost/fakes/FakeCamera.h"
 #include "tests/gamehost/fakes/FakeDirect3D.h"
+#include "tests/gamehost/fakes/FakeFrontend.h"
 #include "tests/gamehost/fakes/FakePedTasks.h"
 #include "tests/gamehost/fakes/FakeRenderWare.h"
 #include "tests/gamehost/fakes/FakeStreaming.h"
@@ -26,6 +27,7 @@ bool StartStandInGame(Executable executable) {
     InstallFakePedTasks();
     InstallFakeDirect3D();
     InstallFakeCamera();
+    InstallFakeFrontend();
     return true;
 }
 
@@ -33,6 +35,7 @@ void RunFrame(std::uint32_t ms) {
     AdvanceClock(ms);
     AdvanceTicks(ms);
     AdvanceAnimations(static_cast<float>(ms) / 1000.0f);
+    RunFrontend();
     CallEventSite(kPerFrameSite);
     // The player's processing updates the weapon in hand, then the world is drawn with the player.
     game::CPed* player = PlayerPed();

@@ -19,7 +19,7 @@ inline constexpr std::uint32_t kHudIconX = 1400;
 inline constexpr std::uint32_t kHudIconY = 50;
 
 // One game frame of ms milliseconds: the clock and the system ticks move on, the animations play,
-// then the per-frame event, the update of the player's weapon in hand (0x73DB40), the player's
+// then the frontend's routine (0x57B440), the per-frame event, the update of the player's weapon in hand (0x73DB40), the player's
 // rendering (0x5E7680, 0x732F30), the world drawing event, the HUD icon (0x58D7D0) and the HUD
 // drawing event.
 void RunFrame(std::uint32_t ms = 16);

@@ -17,13 +17,13 @@ constexpr std::int32_t kSavedStates[kSavedRenderStateCount] = {
     game::rwRENDERSTATETEXTUREADDRESSU,   game::rwRENDERSTATETEXTUREADDRESSV};
 
 void SetState(std::int32_t state, std::uintptr_t value) {
-    if (auto set = game::RwDeviceFunction<game::RwRenderStateSetFunction>(game::kRwDeviceRenderStateSet)) {
+    if (auto set = game::RwDeviceFunction<game::RwRenderStateFunction>(game::kRwDeviceRenderStateSet)) {
         set(state, reinterpret_cast<void*>(value));
     }
 }
 
 void Begin(void*, OverlayBatch& batch) {
-    auto get = game::RwDeviceFunction<game::RwRenderStateGetFunction>(game::kRwDeviceRenderStateGet);
+    auto get = game::RwDeviceFunction<game::RwRenderStateFunction>(game::kRwDeviceRenderStateGet);
     for (std::size_t i = 0; i < kSavedRenderStateCount; ++i) {
         std::uint32_t value = 0;
         if (get) get(kSavedStates[i], &value);

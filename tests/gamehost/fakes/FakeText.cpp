@@ -9,6 +9,9 @@ namespace gamehost {
 
 namespace {
 
+constexpr std::uint32_t kSetScale = 0x719380;
+std::uint32_t lastScaleX = Word(1.0f);
+
 void GAME_CDECL SetHelpMessage(const char* text, bool quick, bool permanent, bool addToBrief) {
     RecordCall(kHelpBox, {Word(quick), Word(permanent), Word(addToBrief)}, text ? text : "");
 }
@@ -17,11 +20,23 @@ void GAME_CDECL PrintString(float x, float y, const char* text) {
     RecordCall(kPrintString, {Word(x), Word(y)}, text ? text : "");
 }
 
+// Ten units per character at scale 1, as a proportional font's average.
+float GAME_CDECL StringWidth(const char* text, bool, bool) {
+    float width = 0.0f;
+    for (const char* c = text; c != nullptr && *c != '\0'; ++c) width += 10.0f;
+    return width * FloatOf(lastScaleX);
+}
+
+void GAME_CDECL RenderFontBuffer() { RecordCall(kRenderFontBuffer, {}); }
+
 // The text state setters, one stand-in per argument shape, each recording its own address.
 template <std::uint32_t Address>
 void GAME_CDECL SetFloat(float v) { RecordCall(Address, {Word(v)}); }
 template <std::uint32_t Address>
-void GAME_CDECL SetFloats(float a, float b) { RecordCall(Address, {Word(a), Word(b)}); }
+void GAME_CDECL SetFloats(float a, float b) {
+    if (Address == kSetScale) lastScaleX = Word(a);
+    RecordCall(Address, {Word(a), Word(b)});
+}
 template <std::uint32_t Address>
 void GAME_CDECL SetWord(std::uint32_t v) { RecordCall(Address, {v}); }
 template <std::uint32_t Address>
@@ -34,7 +49,8 @@ void GAME_CDECL SetBools(bool a, bool b) { RecordCall(Address, {Word(a), Word(b)
 void InstallFakeText() {
     PlaceRoutine(kHelpBox, &SetHelpMessage);
     PlaceRoutine(kPrintString, &PrintString);
-    PlaceRoutine(0x719380, &SetFloats<0x719380>);  // scale
+    lastScaleX = Word(1.0f);
+    PlaceRoutine(kSetScale, &SetFloats<kSetScale>);
     PlaceRoutine(0x719420, &SetFloat<0x719420>);   // slant
     PlaceRoutine(0x719430, &SetWord<0x719430>);    // colour
     PlaceRoutine(0x719490, &SetWord<0x719490>);    // style
@@ -47,6 +63,10 @@ void InstallFakeText() {
     PlaceRoutine(0x7195C0, &SetBools<0x7195C0>);   // background
     PlaceRoutine(0x719600, &SetBool<0x719600>);    // justify
     PlaceRoutine(0x719610, &SetWord<0x719610>);    // orientation
+    PlaceRoutine(0x7194D0, &SetFloat<0x7194D0>);   // wrap
+    PlaceRoutine(0x7194E0, &SetFloat<0x7194E0>);   // centre size
+    PlaceRoutine(0x71A0E0, &StringWidth);
+    PlaceRoutine(kRenderFontBuffer, &RenderFontBuffer);
 }
 
 std::vector<std::string> HelpTexts() {

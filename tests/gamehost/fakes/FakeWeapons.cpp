@@ -1,6 +1,8 @@
 #include "tests/gamehost/fakes/FakeWeapons.h"
 
 #include <algorithm>
+#include <iterator>
+#include <vector>
 
 #include "tests/gamehost/image/FakeRoutine.h"
 #include "tests/gamehost/image/GameData.h"
@@ -127,7 +129,11 @@ void InstallFakeWeapons() {
     SetWeaponInfo(31, {356, 5, 50});  // M4
     PlaceRoutine(kGetWeaponInfo, &GetWeaponInfo);
     PlaceRoutine(kGetWeaponSkill, &GetWeaponSkill);
-    PlaceRoutine(kGiveWeapon, &GiveWeapon);
+    // The game's first bytes (push ecx; push ebx; mov ebx,[esp+0Ch]; push ebp; push esi), then pops
+    // that undo them.
+    std::vector<std::uint8_t> giveLead(std::begin(game::kGiveWeaponRoutineBytes), std::end(game::kGiveWeaponRoutineBytes));
+    giveLead.insert(giveLead.end(), {0x5E, 0x5D, 0x5B, 0x59});
+    PlaceRoutineBehind(kGiveWeapon, giveLead, reinterpret_cast<const void*>(&GiveWeapon));
     PlaceRoutine(kSetCurrentWeaponType, &SetCurrentWeaponType);
     PlaceRoutine(kClearWeapon, &ClearWeapon);
     PlaceRoutine(kSelectSlot, &SelectSlot);

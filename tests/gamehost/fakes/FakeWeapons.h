@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "game/GiveWeaponRoutine.h"
 #include "game/Weapons.h"
 
 namespace gamehost {
@@ -28,7 +29,7 @@ void* StockHandModel(std::uint32_t type);
 void SetWeaponInfo(std::uint32_t type, const WeaponInfoRecord& record);
 game::CWeaponInfo* WeaponInfoAt(std::uint32_t type, std::uint8_t skill);
 
-inline constexpr std::uint32_t kGiveWeapon = 0x5E6080;
+inline constexpr std::uint32_t kGiveWeapon = game::kGiveWeaponRoutine;
 inline constexpr std::uint32_t kSetCurrentWeaponType = 0x5E6280;
 inline constexpr std::uint32_t kClearWeapon = 0x5E62B0;
 inline constexpr std::uint32_t kSelectSlot = 0x5E61F0;

@@ -11,15 +11,20 @@ std::vector<Call>& Log() {
 }
 }  // namespace
 
-void PlaceRoutine(std::uint32_t address, const void* standIn) {
+void PlaceRoutine(std::uint32_t address, const void* standIn) { PlaceRoutineBehind(address, {}, standIn); }
+
+void PlaceRoutineBehind(std::uint32_t address, const std::vector<std::uint8_t>& lead, const void* standIn) {
     auto* site = reinterpret_cast<std::uint8_t*>(static_cast<std::uintptr_t>(address));
-    const auto rel = static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(standIn) - (address + 5));
+    const std::size_t size = lead.size() + 5;
+    const std::uint32_t jump = address + static_cast<std::uint32_t>(lead.size());
+    const auto rel = static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(standIn) - (jump + 5));
     DWORD old = 0;
-    VirtualProtect(site, 5, PAGE_EXECUTE_READWRITE, &old);
-    site[0] = 0xE9;
-    std::memcpy(site + 1, &rel, 4);
-    VirtualProtect(site, 5, old, &old);
-    FlushInstructionCache(GetCurrentProcess(), site, 5);
+    VirtualProtect(site, size, PAGE_EXECUTE_READWRITE, &old);
+    if (!lead.empty()) std::memcpy(site, lead.data(), lead.size());
+    site[lead.size()] = 0xE9;
+    std::memcpy(site + lead.size() + 1, &rel, 4);
+    VirtualProtect(site, size, old, &old);
+    FlushInstructionCache(GetCurrentProcess(), site, size);
 }
 
 void RecordCall(std::uint32_t routine, std::vector<std::uint32_t> args, std::string text) {

@@ -20,6 +20,10 @@ void PlaceRoutine(std::uint32_t address, Fn* standIn) {
     PlaceRoutine(address, reinterpret_cast<const void*>(standIn));
 }
 
+// The same jump behind lead: code that leaves registers and stack as it found them, for a routine
+// whose first bytes must be the game's own (a guard compares them before it hooks).
+void PlaceRoutineBehind(std::uint32_t address, const std::vector<std::uint8_t>& lead, const void* standIn);
+
 struct Call {
     std::uint32_t routine = 0;
     std::vector<std::uint32_t> args;  // 32-bit words as the stand-in received them; floats bit for bit

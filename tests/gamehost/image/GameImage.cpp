@@ -3,6 +3,7 @@
 #include "tests/gamehost/image/CodeBytes.h"
 #include "tests/gamehost/image/EngineHookedFunctions.h"
 #include "tests/gamehost/image/HookedGameFunctions.h"
+#include "tests/gamehost/image/ImageZone.h"
 
 #include <windows.h>
 
@@ -75,11 +76,26 @@ void WriteEventCallSites() {
     }
 }
 
+// Memory for the game image: the zone in this program's own image where it was linked at the
+// game's base, else private memory reserved at the game's addresses. The header page is never
+// written; in the image-based program it is the program's own header.
+bool ReserveGameImage() {
+    MEMORY_BASIC_INFORMATION info{};
+    const bool ownImage = VirtualQuery(reinterpret_cast<void*>(kImageZoneStart), &info, sizeof info) == sizeof info &&
+                          info.Type == MEM_IMAGE && info.AllocationBase == GetModuleHandleW(nullptr);
+    if (ownImage) {
+        DWORD old = 0;
+        return VirtualProtect(reinterpret_cast<void*>(kImageZoneStart), kImageZoneEnd - kImageZoneStart, PAGE_READWRITE,
+                              &old) != 0;
+    }
+    void* image = VirtualAlloc(reinterpret_cast<void*>(kImageBase), kImageSize, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    return image == reinterpret_cast<void*>(kImageBase);
+}
+
 }  // namespace
 
 bool LayOutGameImage(Executable executable) {
-    void* image = VirtualAlloc(reinterpret_cast<void*>(kImageBase), kImageSize, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-    if (image != reinterpret_cast<void*>(kImageBase)) return false;
+    if (!ReserveGameImage()) return false;
 
     switch (executable) {
         case Executable::UsCompact: WriteWord(0x401000, 0x53EC8B55); break;

@@ -68,7 +68,8 @@ int RunCopyInFolder(const GameFolder& folder) {
     wchar_t self[MAX_PATH];
     const DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH);
     if (n == 0 || n >= MAX_PATH) return -1;
-    const std::wstring copy = folder.Path() + L"\\GameHostTest.exe";
+    const std::wstring name = std::filesystem::path(std::wstring(self, n)).filename().wstring();
+    const std::wstring copy = folder.Path() + L"\\" + name;
     if (!CopyFileW(self, copy.c_str(), FALSE)) return -1;
     // The stand-in DirectSound is loaded from beside the program.
     if (!CopyFileW((ExecutableFolder() + L"\\dsound.dll").c_str(), (folder.Path() + L"\\dsound.dll").c_str(), FALSE)) {
@@ -85,7 +86,7 @@ int RunCopyInFolder(const GameFolder& folder) {
     DeleteFileW(exitFile.c_str());
     const std::string filter = testing::GTEST_FLAG(filter);
     std::wstring commandLine = L"/bin/sh -c \"" + std::wstring(kCopyMarker) + L"=1 " + kCopyWineSettings + L" /bin/sh " +
-                               std::wstring(WINE32_RUN_UNIX) + L" " + unixFolder + L"/GameHostTest.exe --gtest_filter=" +
+                               std::wstring(WINE32_RUN_UNIX) + L" " + unixFolder + L"/" + name + L" --gtest_filter=" +
                                std::wstring(filter.begin(), filter.end()) + L"; echo $? > " + unixFolder + L"/exit-code.new; mv " + unixFolder + L"/exit-code.new " + unixFolder +
                                L"/exit-code\"";
     STARTUPINFOW startup{};
