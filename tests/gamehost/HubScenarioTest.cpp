@@ -5,90 +5,22 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "tests/gamehost/StandInGame.h"
-#include "tests/gamehost/image/GameData.h"
-#include "tests/gamehost/scenario/GameFolder.h"
-#include "tests/gamehost/scenario/SystemInput.h"
-#include "tests/gamehost/scenario/WeaponAssets.h"
+#include "tests/gamehost/HubScenario.h"
+#include "weaponlib/records/WeaponRecords.h"
 
 // The hub loaded from dist/ into the stand-in game beside the weapon modules: its start at load
-// (folder, settings, handlers), its lazy start's log policy, and its one export while it has not
-// started. The stand-in's game folder is not the executable's own unless a scenario runs a copy of
-// the program in it; even then the stand-in's image is not the executable's mapped file, so the
-// hub's guards stop its lazy start at the inventory bridge.
+// (folder, settings, handlers), its lazy start's log policy, its one export before and after it
+// has started. The stand-in's game folder is not the executable's own unless a scenario runs a copy
+// of the program in it: only there does the lazy start pass the hub's folder check.
 
 using namespace gamehost;
-using Lines = std::vector<std::string>;
 
 namespace {
-
-constexpr std::uint32_t kVorthenCarrier = 27;
-constexpr std::uint32_t kShotgunSlot = 3;
-const char* const kWaiting = "[wheel] Waiting for matching Lumvex and VorthenGun coordination APIs.";
-
-class HubScenario : public testing::Test {
-protected:
-    void Start(const std::wstring& name) {
-        ASSERT_TRUE(StartStandInGame());
-        game_ = std::make_unique<GameFolder>(name);
-        ASSERT_TRUE(game_->UseStandInShaderCompiler());
-    }
-
-    // The hub starts only beside the game's executable: the work runs in a copy of this program in
-    // the scenario's folder. True in that copy; in this process the copy has run and passed or not.
-    bool StartInGameFolder(const std::wstring& name) {
-        if (!InGameFolderCopy()) {
-            const GameFolder folder(name);
-            EXPECT_EQ(RunCopyInFolder(folder), 0) << "the copy in the game folder failed";
-            return false;
-        }
-        Start(name);
-        return !HasFatalFailure();
-    }
-
-    HMODULE Load(const std::wstring& file) {
-        HMODULE module = game_->Load(file);
-        EXPECT_NE(module, nullptr) << "loading " << std::string(file.begin(), file.end());
-        if (module != nullptr) TakeOverSystemInput(module);
-        return module;
-    }
-
-    // Both weapon modules with their assets, then the hub, as the ASI loader would load them.
-    void LoadAllThreeModules() {
-    ASSERT_TRUE(WriteWeaponAssets(game_->Path(), WeaponModule::Lumvex, {}));
-    ASSERT_TRUE(WriteWeaponAssets(game_->Path(), WeaponModule::VorthenGun, {}));
-    ASSERT_NE(Load(L"Lumvex.asi"), nullptr);
-    ASSERT_NE(Load(L"VorthenGun.asi"), nullptr);
-    ASSERT_NE(Load(L"OmbrixWeapons.asi"), nullptr);
-    }
-
-    // The hub's log has no time stamps: its lines as written.
-    Lines HubLog(bool* exists = nullptr) const {
-        std::ifstream in(std::filesystem::path(game_->Path() + L"\\OmbrixWeapons\\OmbrixWeapons.log"));
-        if (exists) *exists = in.good();
-        Lines lines;
-        for (std::string line; std::getline(in, line);) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            lines.push_back(line);
-        }
-        return lines;
-    }
-    std::size_t Count(const std::string& line) const {
-        const Lines lines = HubLog();
-        return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
-    }
-
-    void TearDown() override {
-        if (!HasFailure() || !game_) return;
-        for (const std::string& line : HubLog()) std::printf("  hub log: %s\n", line.c_str());
-    }
-
-    std::unique_ptr<GameFolder> game_;
-};
 
 // Without Lumvex the hub waits, says so once however long, and VorthenGun's own key still equips
 // through the hub's export, which hands the request to VorthenGun alone.
@@ -186,17 +118,63 @@ TEST_F(HubScenario, ModuleFromASubfolderIsNotBound) {
     EXPECT_NE(PedSlot(PlayerPed(), 2).type, 23u) << "Lumvex's carrier was not given";
 }
 
-// With the hub beside the game's executable its lazy start passes the folder check and binds both
-// weapon modules; the stand-in's image is private memory, not the executable's mapped file, so the
-// inventory bridge is the guard that refuses, told at most three times.
-TEST_F(HubScenario, InTheGameFolderTheStartReachesTheInventoryBridge) {
-    if (!StartInGameFolder(L"hub-in-game-folder")) return;
-    LoadAllThreeModules();
+// Beside the game's executable, with both weapon modules and the Scorvane's assets, the hub's lazy
+// start goes the whole way; its export then selects each kind of weapon, holstering the others and
+// giving the player's own weapons back, and the original inventory last.
+TEST_F(HubScenario, InTheGameFolderTheHubStartsAndSelectsEveryKindOfWeapon) {
+    if (!StartInGameFolder(L"hub-selects")) return;
+    game::CPed* player = PlayerPed();
+    const game::WeaponSlot pistol{22, 0, 1, 17, 34, {0, 0}};
+    const game::WeaponSlot shotgun{25, 0, 1, 8, 0, {0, 0}};
+    PedSlot(player, 2) = pistol;
+    PedSlot(player, kShotgunSlot) = shotgun;
+    CurrentSlot(player) = 0;
+    StartHub();
     if (HasFatalFailure()) return;
-    RunFrames(200);
+    const Lines start = HubLog();
     EXPECT_EQ(Count(kWaiting), 0u);
-    EXPECT_EQ(Count("[wheel] Inventory bridge refused: executable identity or mapped native GiveWeapon bytes differ."), 1u);
-    EXPECT_EQ(Count("[wheel] Inventory compatibility check failed; wheel remains disabled."), 3u);
+    EXPECT_EQ(Count("[wheel] Inventory bridge ready: native GiveWeapon return and pickup/ammo semantics preserved."), 1u);
+    EXPECT_EQ(Count("[wheel] Menu input ready: Escape consumed before native pause; saved control flags released."), 1u);
+
+    auto active = [](HMODULE module) {
+        weaponlib::WeaponStateV1 state{sizeof state, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+        using GetState = int(__cdecl*)(weaponlib::WeaponStateV1*);
+        const auto get = reinterpret_cast<GetState>(reinterpret_cast<void*>(GetProcAddress(module, "OmbrixWeapon_GetStateV1")));
+        return get != nullptr && get(&state) == 1 && state.active == 1;
+    };
+
+    ASSERT_EQ(Select(0, 1), 1) << "Lumvex";
+    EXPECT_TRUE(active(lumvex_));
+    EXPECT_EQ(PedSlot(player, 2).type, 23u);
+    EXPECT_EQ(CurrentSlot(player), 2);
+    EXPECT_EQ(Select(0, 1), 1) << "already held";
+
+    ASSERT_EQ(Select(1, 1), 1) << "VorthenGun";
+    EXPECT_FALSE(active(lumvex_));
+    EXPECT_TRUE(active(vorthen_));
+    EXPECT_EQ(PedSlot(player, 2).type, pistol.type) << "Lumvex gave the pistol back";
+    EXPECT_EQ(PedSlot(player, kShotgunSlot).type, kVorthenCarrier);
+    EXPECT_EQ(CurrentSlot(player), kShotgunSlot);
+
+    ASSERT_EQ(Select(3, 1), 1) << "the Scorvane, on VorthenGun's slot";
+    EXPECT_FALSE(active(vorthen_));
+    EXPECT_EQ(PedSlot(player, kShotgunSlot).type, kVorthenCarrier) << "the Scorvane's host type is the same";
+    EXPECT_EQ(CurrentSlot(player), kShotgunSlot);
+    RunFrames(5);
+
+    ASSERT_EQ(Select(-1, 0), 1) << "the original inventory";
+    EXPECT_FALSE(active(lumvex_));
+    EXPECT_FALSE(active(vorthen_));
+    EXPECT_EQ(PedSlot(player, kShotgunSlot).type, shotgun.type);
+    EXPECT_EQ(PedSlot(player, 2).type, pistol.type);
+
+    EXPECT_EQ(Select(10, 0), 0);
+    EXPECT_EQ(Select(-2, 0), 0);
+    const Lines log = HubLog();
+    Lines selections;
+    std::copy_if(log.begin() + static_cast<std::ptrdiff_t>(start.size()), log.end(), std::back_inserter(selections),
+                 [](const std::string& line) { return line.rfind("[wheel] ", 0) == 0; });
+    EXPECT_EQ(selections, (Lines{"[wheel] LUMVEX", "[wheel] VORTHENGUN", "[wheel] SCORVANE", "[wheel] Original inventory selected."}));
 }
 
 }  // namespace
