@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -10,7 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "game/GameState.h"
+#include "game/PlayerInput.h"
 #include "tests/gamehost/HubScenario.h"
+#include "tests/gamehost/fakes/FakeFrontend.h"
+#include "tests/gamehost/fakes/FakeText.h"
+#include "tests/gamehost/image/FakeRoutine.h"
 #include "weaponlib/records/WeaponRecords.h"
 
 // The hub loaded from dist/ into the stand-in game beside the weapon modules: its start at load
@@ -175,6 +181,60 @@ TEST_F(HubScenario, InTheGameFolderTheHubStartsAndSelectsEveryKindOfWeapon) {
     std::copy_if(log.begin() + static_cast<std::ptrdiff_t>(start.size()), log.end(), std::back_inserter(selections),
                  [](const std::string& line) { return line.rfind("[wheel] ", 0) == 0; });
     EXPECT_EQ(selections, (Lines{"[wheel] LUMVEX", "[wheel] VORTHENGUN", "[wheel] SCORVANE", "[wheel] Original inventory selected."}));
+}
+
+// The wheel by keys as a player uses it: F9 opens it over the game and takes the controls, a digit
+// highlights VorthenGun, Enter equips it and hands the controls back; opened again, Escape closes
+// it without the game's pause menu.
+TEST_F(HubScenario, WheelKeyDigitAndEnterEquipAndEscapeClosesWithoutThePauseMenu) {
+    if (!StartInGameFolder(L"hub-wheel")) return;
+    StartHub();
+    if (HasFatalFailure()) return;
+    auto tap = [](int key) {
+        PressKey(key);
+        RunFrame();
+        ReleaseKey(key);
+        RunFrame();
+    };
+    auto controls = [] {
+        std::uint16_t field = 0;
+        std::memcpy(&field, PadBytes() + game::pad::kDisablePlayerControls, sizeof field);
+        return field;
+    };
+
+    ClearCalls();
+    tap(VK_F9);
+    EXPECT_EQ(Count("[wheel] Weapon wheel opened."), 1u);
+    const auto texts = PrintedTexts();
+    auto printed = [](const std::vector<PrintedText>& texts, const std::string& text) {
+        return std::any_of(texts.begin(), texts.end(), [&](const PrintedText& t) { return t.text == text; });
+    };
+    EXPECT_TRUE(printed(texts, "CHOOSE YOUR WEAPON"));
+    EXPECT_TRUE(printed(texts, "VORTHEN"));
+    EXPECT_FALSE(RwDevice().im2DVertexCounts.empty()) << "the ring is drawn";
+    EXPECT_NE(controls(), 0u) << "the player's controls are held while the wheel is open";
+
+    ClearCalls();
+    tap('2');
+    EXPECT_TRUE(printed(PrintedTexts(), "VORTHENGUN")) << "the highlighted weapon's name";
+    tap(VK_RETURN);
+    EXPECT_EQ(PedSlot(PlayerPed(), kShotgunSlot).type, kVorthenCarrier);
+    EXPECT_EQ(Count("[wheel] VORTHENGUN"), 1u);
+    RunFrames(3);
+    EXPECT_EQ(controls(), 0u) << "released once the keys are up";
+
+    tap(VK_F9);
+    PressKey(VK_ESCAPE);
+    GameValue<std::int16_t>(game::kKeyboardStateNew + game::kKeyboardEscape) = 255;
+    RunFrame();
+    ReleaseKey(VK_ESCAPE);
+    GameValue<std::int16_t>(game::kKeyboardStateNew + game::kKeyboardEscape) = 0;
+    RunFrames(3);
+    EXPECT_FALSE(PauseMenuOpen());
+    EXPECT_EQ(controls(), 0u);
+    ClearCalls();
+    RunFrame();
+    EXPECT_FALSE(printed(PrintedTexts(), "CHOOSE YOUR WEAPON")) << "the wheel is closed";
 }
 
 }  // namespace
