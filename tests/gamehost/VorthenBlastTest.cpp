@@ -181,7 +181,9 @@ protected:
         GameValue<void*>(game::kEventPoolPointer) = GameAlloc(0x20);
         game_ = std::make_unique<GameFolder>(name);
         ASSERT_TRUE(WriteWeaponAssets(game_->Path(), WeaponModule::VorthenGun, {}));
-        if (withCompiler) ASSERT_TRUE(game_->UseStandInShaderCompiler());
+        if (withCompiler) {
+            ASSERT_TRUE(game_->UseStandInShaderCompiler());
+        }
         module_ = game_->Load(L"VorthenGun.asi");
         ASSERT_NE(module_, nullptr);
         ASSERT_TRUE(TakeOverSystemInput(module_));
