@@ -13,7 +13,9 @@
 
 #include "game/GameState.h"
 #include "game/PlayerInput.h"
+#include "game/Weapons.h"
 #include "tests/gamehost/HubScenario.h"
+#include "tests/gamehost/fakes/FakeWeapons.h"
 #include "tests/gamehost/fakes/FakeFrontend.h"
 #include "tests/gamehost/fakes/FakeText.h"
 #include "tests/gamehost/image/FakeRoutine.h"
@@ -235,6 +237,35 @@ TEST_F(HubScenario, WheelKeyDigitAndEnterEquipAndEscapeClosesWithoutThePauseMenu
     ClearCalls();
     RunFrame();
     EXPECT_FALSE(printed(PrintedTexts(), "CHOOSE YOUR WEAPON")) << "the wheel is closed";
+}
+
+// A pick-up while VorthenGun holds the shotgun's slot: the game's give-weapon routine, hooked by the
+// hub, reaches the player's own shotgun, and VorthenGun is selected again afterwards.
+TEST_F(HubScenario, PickUpWhileAWheelWeaponHoldsItsSlotGoesToThePlayersOwnWeapon) {
+    if (!StartInGameFolder(L"hub-pickup")) return;
+    game::CPed* player = PlayerPed();
+    PedSlot(player, kShotgunSlot) = game::WeaponSlot{25, 0, 1, 8, 0, {0, 0}};
+    StartHub();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(Select(1, 1), 1);
+    ASSERT_EQ(PedSlot(player, kShotgunSlot).type, kVorthenCarrier);
+
+    ClearCalls();
+    const std::int32_t slot = game::GiveWeapon(player, 25, 10, false);
+    EXPECT_EQ(slot, static_cast<std::int32_t>(kShotgunSlot)) << "the game's answer comes back unchanged";
+    // VorthenGun gives the shotgun back, the game gives the pick-up, VorthenGun takes the slot again.
+    const std::vector<Call> gives = CallsTo(kGiveWeapon);
+    ASSERT_EQ(gives.size(), 3u);
+    EXPECT_EQ(gives[0].args[1], 25u);
+    EXPECT_EQ(gives[1].args[1], 25u);
+    EXPECT_EQ(gives[1].args[2], 10u);
+    EXPECT_EQ(gives[2].args[1], kVorthenCarrier);
+    EXPECT_EQ(PedSlot(player, kShotgunSlot).type, kVorthenCarrier) << "VorthenGun is back in the hands";
+    EXPECT_EQ(CurrentSlot(player), kShotgunSlot);
+
+    ASSERT_EQ(Select(-1, 0), 1);
+    EXPECT_EQ(PedSlot(player, kShotgunSlot).type, 25u);
+    EXPECT_EQ(PedSlot(player, kShotgunSlot).total, 18u) << "the picked-up rounds reached the player's shotgun";
 }
 
 }  // namespace
