@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "tests/fixtures/LxhWriter.h"
 #include "weaponlib/carry/LxhRotations.h"
 
 using weaponlib::CarryPoseKey;
@@ -17,20 +18,13 @@ namespace {
 
 constexpr LxhLanes kEveryLaneChoice[] = {LxhLanes::Widest, LxhLanes::Four};
 
-// Keys whose rotations have squared lengths spread over the whole accepted range, pointing every way.
 std::vector<CarryPoseKey> ScatteredKeys(std::size_t count) {
     std::uint32_t state = 4242;
-    const auto next = [&state] {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<float>(state >> 8) / 16777216.0f * 2.0f - 1.0f;
-    };
-    const auto rotation = [&next] {
-        const Quaternion q{next(), next(), next(), next()};
-        const float scale = std::sqrt((1.0f + 0.00199f * next()) / (q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w));
-        return Quaternion{q.x * scale, q.y * scale, q.z * scale, q.w * scale};
-    };
     std::vector<CarryPoseKey> keys(count);
-    for (CarryPoseKey& key : keys) key = {rotation(), rotation()};
+    for (CarryPoseKey& key : keys) {
+        key.first = fixtures::ScatteredRotation(state);
+        key.second = fixtures::ScatteredRotation(state);
+    }
     return keys;
 }
 
