@@ -265,19 +265,13 @@ TEST(CarryPoseLoad, VorthenGunBuildTakesThePathAloneAndResetsTheState) {
 
 TEST(ParseLxh, StoresEachRotationAsTheStraightforwardDivisionByItsLength) {
     LxhFile file = MakeLxhFile(241, 241, 241, 241);
-    std::uint32_t state = 777;
-    const auto next = [&state] {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<float>(state >> 8) / 16777216.0f * 2.0f - 1.0f;
-    };
     // Rotations of every squared length the reader takes (within 0.002 of 1), in every direction.
-    const auto rotation = [&next] {
-        const Quaternion q{next(), next(), next(), next()};
-        const float scale = std::sqrt((1.0f + 0.00195f * next()) / (q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w));
-        return Quaternion{q.x * scale, q.y * scale, q.z * scale, q.w * scale};
-    };
+    std::uint32_t state = 777;
     for (fixtures::LxhClip& clip : file.clips) {
-        for (fixtures::LxhKey& key : clip.keys) key = {rotation(), rotation()};
+        for (fixtures::LxhKey& key : clip.keys) {
+            key.first = fixtures::ScatteredRotation(state);
+            key.second = fixtures::ScatteredRotation(state);
+        }
     }
     CarryPose pose;
     ASSERT_TRUE(Parse(pose, WriteLxh(file)));

@@ -231,6 +231,43 @@ __attribute__((target("avx512f"))) __m512d BlendColumn8(const std::uint8_t* a, c
     return _mm512_add_round_pd(Multiply8(x, g), Multiply8(y, f), kRoundEach);
 }
 
+// Where each float of eight interleaved vertices (three rows of sixteen) comes from: first from the
+// columns paired as (px | py) and (pz | nx), indices 0-15 and 16-31, then, in the slots the first
+// step leaves open, from (ny | nz) as 16-31.
+alignas(64) constexpr std::int32_t kPositionsAndNx[3][16] = {
+    {0, 8, 16, 24, 0, 0, 1, 9, 17, 25, 0, 0, 2, 10, 18, 26},
+    {0, 0, 3, 11, 19, 27, 0, 0, 4, 12, 20, 28, 0, 0, 5, 13},
+    {21, 29, 0, 0, 6, 14, 22, 30, 0, 0, 7, 15, 23, 31, 0, 0}};
+alignas(64) constexpr std::int32_t kWithNyNz[3][16] = {
+    {0, 1, 2, 3, 16, 24, 6, 7, 8, 9, 17, 25, 12, 13, 14, 15},
+    {18, 26, 2, 3, 4, 5, 19, 27, 8, 9, 10, 11, 20, 28, 14, 15},
+    {0, 1, 21, 29, 4, 5, 6, 7, 22, 30, 10, 11, 12, 13, 23, 31}};
+
+__attribute__((target("avx512f"))) __m512 PairColumns(const __m256& low, const __m256& high) {
+    return _mm512_castpd_ps(
+        _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd(low)), _mm256_castps_pd(high), 1));
+}
+
+__attribute__((target("avx512f"))) __m512 InterleavedRow(std::size_t row, const __m512& positions,
+                                                         const __m512& zAndNx, const __m512& nyNz) {
+    const __m512 first =
+        _mm512_permutex2var_ps(positions, _mm512_load_si512(static_cast<const void*>(kPositionsAndNx[row])), zAndNx);
+    return _mm512_permutex2var_ps(first, _mm512_load_si512(static_cast<const void*>(kWithNyNz[row])), nyNz);
+}
+
+// Eight vertices from their six columns into 48 floats in vertex order: two lane crossings for each
+// row of sixteen, where 128-bit shuffles need six.
+__attribute__((target("avx512f"))) void StoreInterleaved8(const __m256& px, const __m256& py, const __m256& pz,
+                                                          const __m256& ux, const __m256& uy, const __m256& uz,
+                                                          float* o) {
+    const __m512 positions = PairColumns(px, py);
+    const __m512 zAndNx = PairColumns(pz, ux);
+    const __m512 nyNz = PairColumns(uy, uz);
+    _mm512_storeu_ps(o, InterleavedRow(0, positions, zAndNx, nyNz));
+    _mm512_storeu_ps(o + 16, InterleavedRow(1, positions, zAndNx, nyNz));
+    _mm512_storeu_ps(o + 32, InterleavedRow(2, positions, zAndNx, nyNz));
+}
+
 __attribute__((target("avx512f"))) std::size_t BlendVertexOctets(const FramePair& frames, std::size_t count,
                                                                   double weight, LxvVertex* out) {
     const __m512d f = _mm512_set1_pd(weight);
@@ -257,12 +294,7 @@ __attribute__((target("avx512f"))) std::size_t BlendVertexOctets(const FramePair
         const __m256 ux = _mm512_cvtpd_ps(_mm512_div_round_pd(nx, length, kRoundEach));
         const __m256 uy = _mm512_cvtpd_ps(_mm512_div_round_pd(ny, length, kRoundEach));
         const __m256 uz = _mm512_cvtpd_ps(_mm512_div_round_pd(nz, length, kRoundEach));
-        StoreInterleaved(_mm256_castps256_ps128(px), _mm256_castps256_ps128(py), _mm256_castps256_ps128(pz),
-                         _mm256_castps256_ps128(ux), _mm256_castps256_ps128(uy), _mm256_castps256_ps128(uz),
-                         &out[v].px);
-        StoreInterleaved(_mm256_extractf128_ps(px, 1), _mm256_extractf128_ps(py, 1), _mm256_extractf128_ps(pz, 1),
-                         _mm256_extractf128_ps(ux, 1), _mm256_extractf128_ps(uy, 1), _mm256_extractf128_ps(uz, 1),
-                         &out[v + 4].px);
+        StoreInterleaved8(px, py, pz, ux, uy, uz, &out[v].px);
     }
     return v;
 }
