@@ -30,16 +30,6 @@ bool IsEmpty(const LxrTrack& track) {
            track.durationMs == 0;
 }
 
-// The largest float whose square (in double) stays at or below limit, and its next neighbour up.
-std::pair<float, float> SquareEdge(double limit) {
-    float inside = static_cast<float>(std::sqrt(limit));
-    while (static_cast<double>(inside) * inside > limit) inside = std::nextafter(inside, 0.0f);
-    while (static_cast<double>(std::nextafter(inside, 2.0f)) * std::nextafter(inside, 2.0f) <= limit) {
-        inside = std::nextafter(inside, 2.0f);
-    }
-    return {inside, std::nextafter(inside, 2.0f)};
-}
-
 void SetW(std::vector<std::uint8_t>& bytes, std::uint32_t parts, float w) {
     const std::size_t key = fixtures::LxrKeyOffset(parts, 1, 0);
     for (int i = 3; i < 6; ++i) fixtures::StoreF32(bytes, key + 4 * i, 0.0f);
@@ -118,7 +108,7 @@ TEST(ParseLxr, AcceptsTheEdgesOfNamesFloatsAndMasks) {
 
     // The squared length right at both ends of [0.99, 1.01].
     for (double limit : {0.99, 1.01}) {
-        const auto [inside, outside] = SquareEdge(limit);
+        const auto [inside, outside] = fixtures::SquaredLengthEdge(limit);
         const float accepted = limit < 1.0 ? outside : inside;
         SCOPED_TRACE(limit);
         SetW(bytes, 1, accepted);
@@ -136,8 +126,8 @@ TEST(ParseLxr, AcceptsTheEdgesOfNamesFloatsAndMasks) {
 TEST(ParseLxr, RefusesEverySingleBrokenRule) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    const auto [below099, at099] = SquareEdge(0.99);
-    const auto [at101, above101] = SquareEdge(1.01);
+    const auto [below099, at099] = fixtures::SquaredLengthEdge(0.99);
+    const auto [at101, above101] = fixtures::SquaredLengthEdge(1.01);
     (void)at099;
     (void)at101;
     using Bytes = std::vector<std::uint8_t>;

@@ -4,6 +4,8 @@
 
 #include <bit>
 
+#include "weaponlib/lanes/Avx512Lanes.h"
+
 namespace weaponlib {
 
 namespace {
@@ -64,26 +66,9 @@ bool AcceptFourRotations(const float* in, float* out) {
 }
 
 // Sixteen rotations at a time where the processor has AVX-512: each lane goes through the same
-// operations in the same order as AcceptFourRotations. AVX-512 carries fused multiply-adds, which
-// the compiler may form from a plain product and sum; the explicitly rounded forms keep every
-// product and sum rounded on its own, so the verdicts and the floats stay the same.
-// GCC 12's AVX-512 header trips its own uninitialised-value warning inside these intrinsics.
+// operations in the same order as AcceptFourRotations, each rounded on its own.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-constexpr int kRoundEach = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
-
-// Four rows of four rotations each transposed within every 128-bit lane: row r's lane j becomes
-// component r of the rows' lane j, and back again.
-__attribute__((target("avx512f"))) void TransposeInLanes(__m512& a, __m512& b, __m512& c, __m512& d) {
-    const __m512d t0 = _mm512_castps_pd(_mm512_unpacklo_ps(a, b));
-    const __m512d t1 = _mm512_castps_pd(_mm512_unpackhi_ps(a, b));
-    const __m512d t2 = _mm512_castps_pd(_mm512_unpacklo_ps(c, d));
-    const __m512d t3 = _mm512_castps_pd(_mm512_unpackhi_ps(c, d));
-    a = _mm512_castpd_ps(_mm512_unpacklo_pd(t0, t2));
-    b = _mm512_castpd_ps(_mm512_unpackhi_pd(t0, t2));
-    c = _mm512_castpd_ps(_mm512_unpacklo_pd(t1, t3));
-    d = _mm512_castpd_ps(_mm512_unpackhi_pd(t1, t3));
-}
 
 __attribute__((target("avx512f"))) __m512d InverseLengths8(__m512d length) {
     const __m512d one = _mm512_set1_pd(1.0);
@@ -96,16 +81,11 @@ __attribute__((target("avx512f"))) __m512d InverseLengths8(__m512d length) {
         y, _mm512_sub_round_pd(two, _mm512_mul_round_pd(length, y, kRoundEach), kRoundEach), kRoundEach);
 }
 
-__attribute__((target("avx512f"))) __m256 UpperHalf(__m512 v) {
-    return _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(v), 1));
-}
-
 __attribute__((target("avx512f"))) __m512 DivideLanes16(__m512 c, __m512d inverseLow, __m512d inverseHigh) {
     const __m256 low =
         _mm512_cvtpd_ps(_mm512_mul_round_pd(_mm512_cvtps_pd(_mm512_castps512_ps256(c)), inverseLow, kRoundEach));
     const __m256 high = _mm512_cvtpd_ps(_mm512_mul_round_pd(_mm512_cvtps_pd(UpperHalf(c)), inverseHigh, kRoundEach));
-    return _mm512_castpd_ps(
-        _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd(low)), _mm256_castps_pd(high), 1));
+    return JoinHalves(low, high);
 }
 
 __attribute__((target("avx512f"))) __m512 Multiply16(__m512 a, __m512 b) {
@@ -157,10 +137,8 @@ bool ReadLxhKeys(const std::uint8_t* file, std::size_t keyCount, CarryPoseKey* o
     const float* in = reinterpret_cast<const float*>(file);
     float* stored = &out->first.x;
     const std::size_t rotations = 2 * keyCount;
-    // Asked once: whether the processor and the system run AVX-512.
-    static const bool hasAvx512 = __builtin_cpu_supports("avx512f");
     std::size_t done = 0;
-    if (lanes == LxhLanes::Widest && hasAvx512) done = AcceptSixteenAtATime(in, rotations, stored);
+    if (lanes == LxhLanes::Widest && RunsAvx512()) done = AcceptSixteenAtATime(in, rotations, stored);
     for (; done < rotations; done += 4) {
         if (!AcceptFourRotations(in + 4 * done, stored + 4 * done)) return false;
     }

@@ -1,80 +1,23 @@
 #include "weaponlib/motion/LxrTrack.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
-#include <bit>
+#include <array>
 #include <cmath>
 #include <cstring>
 
 #include "weaponlib/files/AssetName.h"
 #include "weaponlib/files/LittleEndianReader.h"
+#include "weaponlib/motion/LxrKeys.h"
 
 namespace weaponlib {
-
-// Keys are copied from the file as they lie in memory.
-static_assert(std::endian::native == std::endian::little, "LXR files are little-endian");
 
 namespace {
 
 constexpr std::uint64_t kHeaderBytes = 16;
 constexpr std::uint64_t kKeyBytes = 28;
-constexpr double kMinSquaredLength = 0.99;
-constexpr double kMaxSquaredLength = 1.01;
-
-// Reads the file's keys into `keys`, judging each, and stores every rotation divided by its
-// length; false at the first broken key. Two keys at a time: their rotations widened to double
-// precision in two lanes, one packed square root and one packed division give both inverse
-// lengths, by which the components are multiplied. A component that is not finite, or so large that
-// its square overflows, makes the squared length infinite or NaN, so the length test refuses every
-// such rotation on its own.
-bool ReadKeys(const std::uint8_t* file, std::vector<LxrKey>& keys) {
-    const __m128 translationLimit = _mm_set1_ps(kLxrMaxTranslation);
-    const __m128 signless = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-    const __m128d lowest = _mm_set1_pd(kMinSquaredLength);
-    const __m128d highest = _mm_set1_pd(kMaxSquaredLength);
-    const __m128d one = _mm_set1_pd(1.0);
-    const std::size_t count = keys.size();
-    for (std::size_t k = 0; k < count; k += 2) {
-        // An odd last key is read twice, as both lanes.
-        const std::size_t second = k + 1 < count ? k + 1 : k;
-        const float* a = reinterpret_cast<const float*>(file + k * kKeyBytes);
-        const float* b = reinterpret_cast<const float*>(file + second * kKeyBytes);
-        const __m128 headA = _mm_loadu_ps(a);
-        const __m128 headB = _mm_loadu_ps(b);
-        // tx, ty, tz of both keys within the limit (NaN compares false).
-        const int translationsAllowed = _mm_movemask_ps(_mm_cmple_ps(_mm_and_ps(headA, signless), translationLimit)) &
-                                        _mm_movemask_ps(_mm_cmple_ps(_mm_and_ps(headB, signless), translationLimit));
-        if ((translationsAllowed & 7) != 7) return false;
-        const __m128 qa = _mm_loadu_ps(a + 3);
-        const __m128 qb = _mm_loadu_ps(b + 3);
-        const __m128 xy = _mm_unpacklo_ps(qa, qb);  // xa xb ya yb
-        const __m128 zw = _mm_unpackhi_ps(qa, qb);  // za zb wa wb
-        const __m128d x = _mm_cvtps_pd(xy);
-        const __m128d y = _mm_cvtps_pd(_mm_movehl_ps(xy, xy));
-        const __m128d z = _mm_cvtps_pd(zw);
-        const __m128d w = _mm_cvtps_pd(_mm_movehl_ps(zw, zw));
-        const __m128d squared = _mm_add_pd(
-            _mm_add_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)), _mm_mul_pd(z, z)), _mm_mul_pd(w, w));
-        if (_mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(squared, lowest), _mm_cmple_pd(squared, highest))) != 3) {
-            return false;
-        }
-        const __m128d inverse = _mm_div_pd(one, _mm_sqrt_pd(squared));
-        const __m128 nx = _mm_cvtpd_ps(_mm_mul_pd(x, inverse));
-        const __m128 ny = _mm_cvtpd_ps(_mm_mul_pd(y, inverse));
-        const __m128 nz = _mm_cvtpd_ps(_mm_mul_pd(z, inverse));
-        const __m128 nw = _mm_cvtpd_ps(_mm_mul_pd(w, inverse));
-        const __m128 nxy = _mm_unpacklo_ps(nx, ny);  // xa ya xb yb
-        const __m128 nzw = _mm_unpacklo_ps(nz, nw);  // za wa zb wb
-        std::memcpy(&keys[k].tx, a, 3 * sizeof(float));
-        _mm_storeu_ps(&keys[k].rotation.x, _mm_movelh_ps(nxy, nzw));
-        if (second != k) {
-            std::memcpy(&keys[second].tx, b, 3 * sizeof(float));
-            _mm_storeu_ps(&keys[second].rotation.x, _mm_movehl_ps(nzw, nxy));
-        }
-    }
-    return true;
-}
+// Keys are read into a block of this many on the stack and appended whole: none is built before it
+// is read. A multiple of sixteen keeps the widest loop in whole blocks until the clip's last keys.
+constexpr std::size_t kKeysPerBlock = 64;
 
 bool HoldsSampleableClip(const LxrTrack& track) {
     return track.frameCount >= 2 && track.durationMs != 0 &&
@@ -129,9 +72,15 @@ bool ParseLxr(LxrTrack& track, const std::uint8_t* data, std::size_t size, const
     }
 
     // The size rule above puts every key inside the file, right after the names.
-    static_assert(sizeof(LxrKey) == kKeyBytes, "seven packed floats, as in the file");
-    std::vector<LxrKey> keys(static_cast<std::size_t>(keyCount));
-    if (!ReadKeys(data + kHeaderBytes + kAssetNameFieldBytes * partCount, keys)) return false;
+    const std::uint8_t* file = data + kHeaderBytes + kAssetNameFieldBytes * partCount;
+    std::vector<LxrKey> keys;
+    keys.reserve(static_cast<std::size_t>(keyCount));
+    std::array<LxrKey, kKeysPerBlock> block;
+    for (std::size_t first = 0; first < keyCount; first += block.size()) {
+        const std::size_t count = std::min(block.size(), static_cast<std::size_t>(keyCount) - first);
+        if (!ReadLxrKeys(file + first * kKeyBytes, count, block.data())) return false;
+        keys.insert(keys.end(), block.begin(), block.begin() + count);
+    }
 
     track.partNames = std::move(names);
     track.keys = std::move(keys);
