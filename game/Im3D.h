@@ -25,7 +25,6 @@ inline constexpr std::uint32_t rwIM3D_VERTEXUV = 0x01;
 inline constexpr std::uint32_t rwIM3D_VERTEXXYZ = 0x08;
 inline constexpr std::uint32_t rwIM3D_VERTEXRGBA = 0x10;
 
-
 // Non-null on success.
 inline void* RwIm3DTransform(RwIm3DVertex* vertices, std::uint32_t count, RwMatrix* ltm, std::uint32_t flags) {
     return At<void*(GAME_CDECL*)(RwIm3DVertex*, std::uint32_t, RwMatrix*, std::uint32_t)>(0x7EF450)(vertices, count,

@@ -20,15 +20,17 @@ inline constexpr std::uint32_t kOverlayGameBlockBytes = 80;
 struct GameRect {
     float storage[4];
 };
+inline constexpr std::uint32_t kConstructRect = 0x4041C0;  // a method of CRect
 inline void ConstructRect(GameRect* rect, float left, float top, float right, float bottom) {
-    At<void(GAME_THISCALL*)(GameRect*, float, float, float, float)>(0x4041C0)(rect, left, top, right, bottom);
+    At<void(GAME_THISCALL*)(GameRect*, float, float, float, float)>(kConstructRect)(rect, left, top, right, bottom);
 }
 struct GameRgba {
     std::uint8_t r, g, b, a;
 };
 // Draws the rectangle with the texture raster currently set.
+inline constexpr std::uint32_t kDrawTexturedRect = 0x727BE0;
 inline void DrawTexturedRect(const GameRect& rect, const GameRgba& colour) {
-    At<void(GAME_CDECL*)(const GameRect&, const GameRgba&)>(0x727BE0)(rect, colour);
+    At<void(GAME_CDECL*)(const GameRect&, const GameRgba&)>(kDrawTexturedRect)(rect, colour);
 }
 
 }  // namespace game

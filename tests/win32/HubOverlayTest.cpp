@@ -159,8 +159,8 @@ void InstallFakeGame() {
         PlantJump(setter, reinterpret_cast<const void*>(&FakeIntSetter));
     }
     PlantJump(0x7195C0, reinterpret_cast<const void*>(&FakeTwoBools));
-    PlantJump(0x4041C0, reinterpret_cast<const void*>(&FakeRect));
-    PlantJump(0x727BE0, reinterpret_cast<const void*>(&FakeTexturedRect));
+    PlantJump(game::kConstructRect, reinterpret_cast<const void*>(&FakeRect));
+    PlantJump(game::kDrawTexturedRect, reinterpret_cast<const void*>(&FakeTexturedRect));
     PlantJump(0x7ECEF0, reinterpret_cast<const void*>(&FakeStreamOpen));
     PlantJump(0x7ECE20, reinterpret_cast<const void*>(&FakeStreamClose));
     PlantJump(0x7ED2D0, reinterpret_cast<const void*>(&FakeFindChunk));

@@ -37,6 +37,5 @@ void RunFrontend() {
 }
 
 bool PauseMenuOpen() { return MenuActive() != 0; }
-void ClosePauseMenu() { MenuActive() = 0; }
 
 }  // namespace gamehost

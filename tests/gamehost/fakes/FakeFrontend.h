@@ -12,6 +12,5 @@ void InstallFakeFrontend();
 // The game's per-frame call of the routine.
 void RunFrontend();
 bool PauseMenuOpen();
-void ClosePauseMenu();
 
 }  // namespace gamehost

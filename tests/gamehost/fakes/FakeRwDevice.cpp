@@ -48,8 +48,8 @@ void InstallFakeRwDevice() {
     *reinterpret_cast<void**>(device + game::kRwDeviceRenderStateGet) = reinterpret_cast<void*>(&StateGet);
     *reinterpret_cast<void**>(device + game::kRwDeviceIm2DRenderPrimitive) = reinterpret_cast<void*>(&Im2DRenderPrimitive);
     GameValue<std::uint32_t>(game::kRwEngineInstance) = Word(device - game::kRwGlobalsDevice);
-    PlaceRoutine(kConstructRect, &ConstructRect);
-    PlaceRoutine(kDrawTexturedRect, &DrawTexturedRect);
+    PlaceRoutine(game::kConstructRect, &ConstructRect);
+    PlaceRoutine(game::kDrawTexturedRect, &DrawTexturedRect);
 }
 
 RwDeviceRecord& RwDevice() { return record; }

@@ -21,7 +21,4 @@ struct RwDeviceRecord {
 void InstallFakeRwDevice();
 RwDeviceRecord& RwDevice();
 
-inline constexpr std::uint32_t kConstructRect = 0x4041C0;
-inline constexpr std::uint32_t kDrawTexturedRect = 0x727BE0;
-
 }  // namespace gamehost
