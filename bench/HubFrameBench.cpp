@@ -1,15 +1,12 @@
-// Per-frame cost of the hub: one controller frame with the wheel closed (256 keys polled, typed
-// words, the engine's update through a port), and building the wheel's whole draw list.
+// Per-frame cost of the hub's controller: one frame with the wheel closed (256 keys polled, typed
+// words, the engine's update through a port); budget 10 us. The wheel's and the menu's draw lists
+// are measured in HubOverlayBench.cpp.
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
 #include "ombrix/hub/controller/Controller.h"
 #include "ombrix/hub/controller/ControllerState.h"
-#include "ombrix/hub/wheel/WeaponWheel.h"
 #include "tests/fixtures/FakeHub.h"
-#include "tests/fixtures/RecordingOverlay.h"
 
 namespace {
 
@@ -33,30 +30,5 @@ void ControllerFrameWheelClosed(benchmark::State& state) {
     }
 }
 BENCHMARK(ControllerFrameWheelClosed);
-
-void WheelDrawList(benchmark::State& state) {
-    fixtures::RecordingOverlay overlay;
-    auto batch = std::make_unique<ombrix::OverlayBatch>();
-    ombrix::WheelView view;
-    view.screenWidth = 1920;
-    view.screenHeight = 1080;
-    view.highlight = 3;
-    view.pointerX = 40;
-    view.pointerY = -150;
-    for (std::size_t i = 0; i < view.slots.size(); ++i) {
-        view.slots[i].available = i != 6;
-        view.slots[i].equipped = i == 3;
-        view.slots[i].rounds = 12;
-        view.slots[i].reserve = i % 2 == 0 ? weaponlib::kInfiniteReserve : 90;
-        view.slots[i].total = 102;
-    }
-    for (auto _ : state) {
-        overlay.Recording().Clear();
-        ombrix::ResetOverlayBatch(*batch, overlay.Backend());
-        ombrix::DrawWeaponWheel(view, *batch);
-        benchmark::DoNotOptimize(overlay.Recording().triangles.size());
-    }
-}
-BENCHMARK(WheelDrawList);
 
 }  // namespace

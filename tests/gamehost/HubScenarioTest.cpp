@@ -36,8 +36,8 @@ TEST_F(HubScenario, WaitsOnceWithoutLumvexAndVorthenKeyStillEquips) {
     Start(L"hub-without-lumvex");
     ASSERT_TRUE(WriteWeaponAssets(game_->Path(), WeaponModule::VorthenGun, {}));
     ASSERT_NE(Load(L"VorthenGun.asi"), nullptr);
-    HMODULE hub = Load(L"OmbrixWeapons.asi");
-    ASSERT_NE(hub, nullptr);
+    hub_ = Load(L"OmbrixWeapons.asi");
+    ASSERT_NE(hub_, nullptr);
     game::CPed* player = PlayerPed();
     PedSlot(player, kShotgunSlot) = game::WeaponSlot{25, 0, 1, 8, 0, {0, 0}};
     CurrentSlot(player) = 0;
@@ -52,12 +52,9 @@ TEST_F(HubScenario, WaitsOnceWithoutLumvexAndVorthenKeyStillEquips) {
     EXPECT_EQ(PedSlot(player, kShotgunSlot).type, kVorthenCarrier);
     EXPECT_EQ(CurrentSlot(player), kShotgunSlot);
 
-    using Select = int(__cdecl*)(int, int);
-    const auto select = reinterpret_cast<Select>(reinterpret_cast<void*>(GetProcAddress(hub, "OmbrixWeapons_SelectV1")));
-    ASSERT_NE(select, nullptr);
-    EXPECT_EQ(select(0, 1), 0) << "Lumvex is not there to equip";
-    EXPECT_EQ(select(4, 0), 0) << "engine weapons wait for the hub's start";
-    EXPECT_EQ(select(1, 1), 1) << "already equipped";
+    EXPECT_EQ(Select(0, 1), 0) << "Lumvex is not there to equip";
+    EXPECT_EQ(Select(4, 0), 0) << "engine weapons wait for the hub's start";
+    EXPECT_EQ(Select(1, 1), 1) << "already equipped";
     RunFrames(60);
     EXPECT_EQ(Count(kWaiting), 1u);
 }
@@ -74,7 +71,7 @@ TEST_F(HubScenario, LaterRefusalsAreToldAtMostThreeTimes) {
     const auto wheelLines = std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("[wheel] ", 0) == 0; });
     EXPECT_GE(wheelLines, 1);
     EXPECT_LE(wheelLines, 4);  // three failure lines and at most one cause named once
-    EXPECT_EQ(Count("[wheel] Ten-weapon controller and settings initialized."), 0u);
+    EXPECT_EQ(Count(kHubReady), 0u);
 }
 
 // A settings file with a bad line: the reader's diagnostics are one log line at load.
@@ -115,14 +112,11 @@ TEST_F(HubScenario, ModuleFromASubfolderIsNotBound) {
     ASSERT_TRUE(CopyFileW((std::wstring(DIST_DIR_WINDOWS) + L"\\Lumvex.asi").c_str(), (sub + L"\\Lumvex.asi").c_str(), FALSE));
     ASSERT_NE(LoadLibraryW((sub + L"\\Lumvex.asi").c_str()), nullptr);
     ASSERT_NE(Load(L"VorthenGun.asi"), nullptr);
-    HMODULE hub = Load(L"OmbrixWeapons.asi");
-    ASSERT_NE(hub, nullptr);
+    hub_ = Load(L"OmbrixWeapons.asi");
+    ASSERT_NE(hub_, nullptr);
     RunFrames(60);
     EXPECT_EQ(HubLog(), (Lines{kWaiting}));
-    using Select = int(__cdecl*)(int, int);
-    const auto select = reinterpret_cast<Select>(reinterpret_cast<void*>(GetProcAddress(hub, "OmbrixWeapons_SelectV1")));
-    ASSERT_NE(select, nullptr);
-    EXPECT_EQ(select(0, 1), 0);
+    EXPECT_EQ(Select(0, 1), 0);
     EXPECT_NE(PedSlot(PlayerPed(), 2).type, 23u) << "Lumvex's carrier was not given";
 }
 

@@ -19,6 +19,7 @@
 #include "tests/gamehost/scenario/SystemInput.h"
 #include "tests/gamehost/scenario/WeaponAssets.h"
 #include "tests/fixtures/LxrWriter.h"
+#include "tests/win32/support/WholeFiles.h"
 
 // Lumvex's shot end to end in the stand-in game: the fire routine's call becomes a projectile from
 // CJ's hand, each frame tests the world along its way under the fakes of the game's line test,
@@ -154,16 +155,6 @@ std::vector<std::uint32_t> CoronaIds() {
 
 const std::vector<std::string> kSavedOrder{"1", "8", "6", "12", "10", "11", "20", "14", "9", "2"};
 
-bool WriteWholeFile(const std::wstring& path, const std::vector<std::uint8_t>& bytes) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                    written == bytes.size();
-    CloseHandle(file);
-    return ok;
-}
-
 class LumvexShots : public testing::Test {
 protected:
     // The game with Lumvex and its assets loaded (the reload clip of the given length), the weapon
@@ -175,7 +166,7 @@ protected:
         game_ = std::make_unique<GameFolder>(L"lumvex-shots-" + std::wstring(name.begin(), name.end()));
         ASSERT_TRUE(WriteWeaponAssets(game_->Path(), WeaponModule::Lumvex));
         if (reloadClipMs != kReloadClipMs) {
-            ASSERT_TRUE(WriteWholeFile(game_->Path() + L"\\Lumvex\\assets\\lumvex_reload.lxr",
+            ASSERT_TRUE(win32test::WriteWholeFile(game_->Path() + L"\\Lumvex\\assets\\lumvex_reload.lxr",
                                        fixtures::WriteLxr(fixtures::MakeLxrClip(31, 2, reloadClipMs))));
         }
         HMODULE lumvex = game_->Load(L"Lumvex.asi");

@@ -24,6 +24,7 @@
 #include "tests/gamehost/StandInGame.h"
 #include "tests/gamehost/scenario/SystemInput.h"
 #include "tests/gamehost/scenario/WeaponAssets.h"
+#include "tests/win32/support/WholeFiles.h"
 #include "weaponlib/carry/CarryPose.h"
 #include "weaponlib/motion/LxrTrack.h"
 #include "weaponlib/reload/ReloadIfp.h"
@@ -61,12 +62,7 @@ std::vector<std::uint8_t> ReadBytes(const std::wstring& path) {
 }
 
 bool WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD done = 0;
-    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr);
-    CloseHandle(file);
-    return done == bytes.size();
+    return win32test::WriteWholeFile(std::wstring(path.begin(), path.end()), bytes);
 }
 
 game::RpClump* ReadClumpFile(const std::string& path) {

@@ -1,5 +1,5 @@
-// A small module that carries the weapon engine into the stand-in game until the hub's own module
-// exists: it starts the engine, equips and holsters a built-in weapon, reads and sets its state,
+// A small module that carries the weapon engine into the stand-in game without the hub, with
+// exports for the engine scenarios: it starts the engine, equips and holsters a built-in weapon, reads and sets its state,
 // and notes what reaches the Scorvane's shot seam. Every export catches everything.
 
 #include <windows.h>
@@ -78,7 +78,7 @@ __declspec(dllexport) void EngineTest_Shots(EngineShotRecord* out) {
 
 }  // extern "C"
 
-// The hub's module will do the same: a full teardown only when unloaded while the process goes on.
+// As the hub's module does: a full teardown only when unloaded while the process goes on.
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
     if (reason == DLL_PROCESS_DETACH) {
         Guard([&] {

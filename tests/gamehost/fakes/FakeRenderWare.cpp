@@ -77,7 +77,7 @@ game::RwTexDictionary* NewDictionary(const std::vector<std::string>& names) {
     return handle;
 }
 
-game::RpClump* NewClump(const fixtures::RwClumpSpec& spec) {
+game::RpClump* NewClump(const fixtures::RwClumpLayout& spec) {
     auto clump = std::make_unique<Clump>();
     for (const fixtures::RwFrameSpec& f : spec.frames) {
         game::RwFrame& frame = clump->frames.emplace_back();

@@ -24,7 +24,7 @@ inline std::vector<std::uint8_t> Cat(std::initializer_list<std::vector<std::uint
     return out;
 }
 
-// A 5-byte jump (E9) or call (E8) at address to target.
+// A 5-byte jump (E9) at address to target.
 inline std::vector<std::uint8_t> JumpTo(std::uint32_t address, std::uint32_t target) {
     return Cat({{0xE9}, Le(target - (address + 5))});
 }

@@ -48,15 +48,12 @@ Blob* MakeBlob(const char* text) {
     return blob;
 }
 
-LONG compileCalls = 0;
-
 }  // namespace
 
 extern "C" __declspec(dllexport) HRESULT __stdcall D3DCompile(const void* source, SIZE_T size, const char*,
                                                              const void*, void*, const char* entry,
                                                              const char* target, UINT, UINT, void** code,
                                                              void** errors) {
-    ++compileCalls;
     if (code) *code = nullptr;
     if (errors) *errors = nullptr;
     if (source == nullptr || size == 0 || entry == nullptr || target == nullptr || code == nullptr) {
@@ -67,4 +64,3 @@ extern "C" __declspec(dllexport) HRESULT __stdcall D3DCompile(const void* source
     return *code ? S_OK : E_OUTOFMEMORY;
 }
 
-extern "C" __declspec(dllexport) LONG __stdcall StandInCompileCalls() { return compileCalls; }

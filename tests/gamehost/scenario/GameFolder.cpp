@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/win32/support/WholeFiles.h"
+
 namespace gamehost {
 
 namespace {
@@ -16,26 +18,6 @@ std::wstring ExecutableFolder() {
     const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
     std::wstring p(path, n);
     return p.substr(0, p.find_last_of(L"\\/"));
-}
-
-// Empties a folder left by an earlier run of the same scenario.
-void RemoveTree(const std::wstring& folder) {
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = data.cFileName;
-            if (name == L"." || name == L"..") continue;
-            const std::wstring full = folder + L"\\" + name;
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                RemoveTree(full);
-            } else {
-                DeleteFileW(full.c_str());
-            }
-        } while (FindNextFileW(find, &data));
-        FindClose(find);
-    }
-    RemoveDirectoryW(folder.c_str());
 }
 
 bool HasTimePrefix(const std::string& line) {
@@ -58,7 +40,7 @@ constexpr const wchar_t* kCopyWineSettings =
 GameFolder::GameFolder(const std::wstring& scenario)
     : path_(InGameFolderCopy() ? ExecutableFolder() : ExecutableFolder() + L"\\game-" + scenario) {
     if (InGameFolderCopy()) return;
-    RemoveTree(path_);
+    win32test::RemoveTree(path_);
     CreateDirectoryW(path_.c_str(), nullptr);
 }
 

@@ -10,6 +10,7 @@
 #include "tests/fixtures/ReloadIfpWriter.h"
 #include "tests/fixtures/RwChunkFile.h"
 #include "tests/fixtures/WaveFileWriter.h"
+#include "tests/win32/support/WholeFiles.h"
 
 namespace gamehost {
 
@@ -74,15 +75,6 @@ std::map<std::wstring, Bytes> AssetFiles(WeaponModule module) {
     return files;
 }
 
-bool WriteAssetFile(const std::wstring& path, const Bytes& bytes) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD done = 0;
-    const BOOL ok = bytes.empty() || WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr);
-    CloseHandle(file);
-    return ok && done == bytes.size();
-}
-
 bool WriteFolder(const std::wstring& folder, std::map<std::wstring, Bytes> files, const AssetChanges& changes) {
     bool ok = true;
     for (auto& [name, bytes] : files) {
@@ -91,7 +83,7 @@ bool WriteFolder(const std::wstring& folder, std::map<std::wstring, Bytes> files
             continue;
         }
         if (changes.breakFiles.count(name)) bytes.resize(bytes.size() / 2);
-        ok = WriteAssetFile(folder + L"\\" + name, bytes) && ok;
+        ok = win32test::WriteWholeFile(folder + L"\\" + name, bytes) && ok;
     }
     return ok;
 }

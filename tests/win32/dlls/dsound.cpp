@@ -230,7 +230,13 @@ public:
         shape.channels = format.nChannels;
         shape.sampleRate = format.nSamplesPerSec;
         shape.bitsPerSample = format.wBitsPerSample;
-        auto data = std::make_shared<std::vector<std::uint8_t>>(description->dwBufferBytes, std::uint8_t{0});
+        // Up to 256 MiB: a failed allocation is the device's answer, never an exception into the caller.
+        std::shared_ptr<std::vector<std::uint8_t>> data;
+        try {
+            data = std::make_shared<std::vector<std::uint8_t>>(description->dwBufferBytes, std::uint8_t{0});
+        } catch (...) {
+            return DSERR_OUTOFMEMORY;
+        }
         auto* buffer = new (std::nothrow) FakeBuffer(std::move(data), shape, 0);
         if (buffer == nullptr) return DSERR_OUTOFMEMORY;
         *out = reinterpret_cast<IDirectSoundBuffer*>(buffer);
