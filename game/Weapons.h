@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "game/CallingConventions.h"
+#include "game/GiveWeaponRoutine.h"
 #include "game/Ped.h"
 
 namespace game {
@@ -44,8 +45,8 @@ inline WeaponSlot* PedWeaponSlot(CPed* ped, std::uint32_t slot) {
 
 // Gives a weapon with ammunition; answers the slot it went into.
 inline std::int32_t GiveWeapon(CPed* ped, std::uint32_t type, std::uint32_t ammo, bool likeUnused) {
-    return At<std::int32_t(GAME_THISCALL*)(CPed*, std::uint32_t, std::uint32_t, bool)>(0x5E6080)(ped, type, ammo,
-                                                                                                 likeUnused);
+    return At<std::int32_t(GAME_THISCALL*)(CPed*, std::uint32_t, std::uint32_t, bool)>(kGiveWeaponRoutine)(
+        ped, type, ammo, likeUnused);
 }
 // Makes the slot of a weapon type the current one.
 inline void SetCurrentWeaponType(CPed* ped, std::uint32_t type) {

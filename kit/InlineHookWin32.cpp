@@ -307,11 +307,7 @@ bool InlineHook::Reset() noexcept {
     {
         CodeWriterLock writing;
         HeldThreads held;
-        bool holding = false;
-        try {
-            holding = held.Hold(nullptr);
-        } catch (...) {
-        }
+        const bool holding = held.Hold(nullptr);
         // Only this hook's own jump is taken away. A hook stacked on top moved it into its own
         // trampoline, which still jumps to this hook's detour and so into this trampoline.
         // The target is restored even when the threads could not be held (the module may be

@@ -52,7 +52,7 @@ public:
     // cannot be opened, suspended or inspected (and has not ended) fails the hold: all are running
     // again and error says why. Nothing here allocates while threads are held: a held thread may
     // own the heap's lock.
-    bool Hold(std::string* error);
+    bool Hold(std::string* error) noexcept;
 
     std::size_t Count() const noexcept { return threads_.size(); }
     std::uint32_t InstructionPointer(std::size_t index) const noexcept { return threads_[index].eip; }

@@ -73,7 +73,21 @@ ThreadCalls ReplaceThreadCalls(const ThreadCalls& calls) noexcept {
 CodeWriterLock::CodeWriterLock() noexcept { EnterCriticalSection(&TheWriterLock()); }
 CodeWriterLock::~CodeWriterLock() { LeaveCriticalSection(&TheWriterLock()); }
 
-bool HeldThreads::Hold(std::string* error) {
+namespace {
+
+// The reason, when the caller wants it and there is memory to say it.
+void TellHoldFailure(std::string* error, const char* text) noexcept {
+    if (error == nullptr) return;
+    try {
+        *error = text;
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+// Never throws: it runs on unload paths and inside registrations that must not unwind into the game.
+bool HeldThreads::Hold(std::string* error) noexcept {
     Release();
     const DWORD process = GetCurrentProcessId();
     const DWORD self = GetCurrentThreadId();
@@ -84,20 +98,26 @@ bool HeldThreads::Hold(std::string* error) {
     std::vector<DWORD> ids;
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
     if (snapshot == INVALID_HANDLE_VALUE) {
-        if (error != nullptr) *error = "the process's threads could not be listed";
+        TellHoldFailure(error, "the process's threads could not be listed");
         return false;
     }
-    THREADENTRY32 entry{};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
-        if (entry.dwSize >= offsetof(THREADENTRY32, th32OwnerProcessID) + sizeof entry.th32OwnerProcessID &&
-            entry.th32OwnerProcessID == process && entry.th32ThreadID != self) {
-            ids.push_back(entry.th32ThreadID);
-        }
+    try {
+        THREADENTRY32 entry{};
         entry.dwSize = sizeof entry;
+        for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+            if (entry.dwSize >= offsetof(THREADENTRY32, th32OwnerProcessID) + sizeof entry.th32OwnerProcessID &&
+                entry.th32OwnerProcessID == process && entry.th32ThreadID != self) {
+                ids.push_back(entry.th32ThreadID);
+            }
+            entry.dwSize = sizeof entry;
+        }
+        threads_.reserve(ids.size());
+    } catch (...) {
+        CloseHandle(snapshot);
+        TellHoldFailure(error, "there was no memory to list the process's threads");
+        return false;
     }
     CloseHandle(snapshot);
-    threads_.reserve(ids.size());
 
     // A thread that is left running could execute the bytes being rewritten, so every failure but
     // a thread's end fails the hold.
@@ -131,12 +151,10 @@ bool HeldThreads::Hold(std::string* error) {
     }
     if (failedStep != nullptr) {
         Release();
-        if (error != nullptr) {
-            char text[96];
-            std::snprintf(text, sizeof text, "thread %lu could not be %s", static_cast<unsigned long>(failedId),
-                          failedStep);
-            *error = text;
-        }
+        char text[96];
+        std::snprintf(text, sizeof text, "thread %lu could not be %s", static_cast<unsigned long>(failedId),
+                      failedStep);
+        TellHoldFailure(error, text);
         return false;
     }
     return true;

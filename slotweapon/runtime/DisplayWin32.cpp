@@ -134,12 +134,13 @@ std::uint32_t Runtime::DrawHudIcon(game::CPed* ped, std::int32_t x, std::int32_t
         game::RwRaster* const stockRaster = game::RwTextureGetRaster(stock);
         game::RwTextureSetRaster(stock, ours);
         const std::uint32_t result = callGame();
+        // Always given back, also when our raster is the stock one, and before anything that may
+        // throw: the stock texture must never keep our raster.
+        game::RwTextureSetRaster(stock, stockRaster);
         if (!iconDrawLogged) {
             iconDrawLogged = 1;
             Log("%s", slotweapon::IconDrawnLine(kProfile, x, y).c_str());
         }
-        // Always given back, also when our raster is the stock one.
-        game::RwTextureSetRaster(stock, stockRaster);
         return result;
     }
     if (!iconFailureLogged) {

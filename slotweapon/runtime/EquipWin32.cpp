@@ -201,10 +201,11 @@ std::uint32_t SaveWithPreviousWeapon(Runtime& rt, game::CPed* ped, std::uint32_t
     rt.PreservePickedUpRounds(slot);
     const slotweapon::SaveView live{ReadSlotWords(slot), CurrentSlotByte(ped)};
     const slotweapon::SaveView saved = slotweapon::NormalizeForSave(live, rt.previousWeapon, kProfile);
+    // Logged before the slot changes: nothing that may throw runs while the save's view is in place.
+    rt.Log("%s", slotweapon::SaveNormalizedLine(kProfile).c_str());
     rt.active = 0;
     WriteSlotWords(slot, saved.slot);
     CurrentSlotByte(ped) = static_cast<std::uint8_t>(saved.currentSlot);
-    rt.Log("%s", slotweapon::SaveNormalizedLine(kProfile).c_str());
     const std::uint32_t result = callGame(ped);
     WriteSlotWords(slot, live.slot);
     CurrentSlotByte(ped) = static_cast<std::uint8_t>(live.currentSlot);

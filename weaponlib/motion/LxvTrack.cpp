@@ -9,6 +9,7 @@
 
 #include "weaponlib/files/AssetName.h"
 #include "weaponlib/files/LittleEndianReader.h"
+#include "weaponlib/lanes/Avx512Lanes.h"
 
 namespace weaponlib {
 
@@ -212,13 +213,11 @@ __attribute__((target("avx"))) std::size_t BlendVertexQuads(const FramePair& fra
     return v;
 }
 
-// Eight lanes where the processor has AVX-512, as BlendVertexQuads in twice the width. AVX-512
-// carries fused multiply-adds, which the compiler may form from a plain product and sum; the
-// explicitly rounded forms keep every product and sum rounded on its own.
+// Eight lanes where the processor has AVX-512, as BlendVertexQuads in twice the width, every
+// product and sum rounded on its own (kRoundEach).
 // GCC 12's AVX-512 header trips its own uninitialised-value warning inside these intrinsics.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-constexpr int kRoundEach = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
 
 __attribute__((target("avx512f"))) __m512d Multiply8(const __m512d& a, const __m512d& b) {
     return _mm512_mul_round_pd(a, b, kRoundEach);
@@ -243,11 +242,6 @@ alignas(64) constexpr std::int32_t kWithNyNz[3][16] = {
     {18, 26, 2, 3, 4, 5, 19, 27, 8, 9, 10, 11, 20, 28, 14, 15},
     {0, 1, 21, 29, 4, 5, 6, 7, 22, 30, 10, 11, 12, 13, 23, 31}};
 
-__attribute__((target("avx512f"))) __m512 PairColumns(const __m256& low, const __m256& high) {
-    return _mm512_castpd_ps(
-        _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd(low)), _mm256_castps_pd(high), 1));
-}
-
 __attribute__((target("avx512f"))) __m512 InterleavedRow(std::size_t row, const __m512& positions,
                                                          const __m512& zAndNx, const __m512& nyNz) {
     const __m512 first =
@@ -260,9 +254,9 @@ __attribute__((target("avx512f"))) __m512 InterleavedRow(std::size_t row, const 
 __attribute__((target("avx512f"))) void StoreInterleaved8(const __m256& px, const __m256& py, const __m256& pz,
                                                           const __m256& ux, const __m256& uy, const __m256& uz,
                                                           float* o) {
-    const __m512 positions = PairColumns(px, py);
-    const __m512 zAndNx = PairColumns(pz, ux);
-    const __m512 nyNz = PairColumns(uy, uz);
+    const __m512 positions = JoinHalves(px, py);
+    const __m512 zAndNx = JoinHalves(pz, ux);
+    const __m512 nyNz = JoinHalves(uy, uz);
     _mm512_storeu_ps(o, InterleavedRow(0, positions, zAndNx, nyNz));
     _mm512_storeu_ps(o + 16, InterleavedRow(1, positions, zAndNx, nyNz));
     _mm512_storeu_ps(o + 32, InterleavedRow(2, positions, zAndNx, nyNz));
@@ -341,12 +335,11 @@ bool SampleLxvWithLanes(const LxvTrack& track, std::uint32_t timeMs, LxvVertex* 
     frames.first = track.vertices.Component(i0, 0);
     frames.second = track.vertices.Component(i1, 0);
     frames.columnBytes = static_cast<std::size_t>(track.vertexCount) * sizeof(float);
-    // Asked once: whether the processor and the system run AVX and AVX-512.
+    // Asked once: whether the processor and the system run AVX.
     static const bool hasAvx = __builtin_cpu_supports("avx");
-    static const bool hasAvx512 = __builtin_cpu_supports("avx512f");
     std::size_t done = 0;
     if (lanes == LxvLanes::Widest) {
-        if (hasAvx512) done = BlendVertexOctets(frames, count, f, out);
+        if (RunsAvx512()) done = BlendVertexOctets(frames, count, f, out);
         if (hasAvx) done = BlendVertexQuads(frames, done, count, f, out);
     }
     BlendVertexPairs(frames, done, count, f, out);

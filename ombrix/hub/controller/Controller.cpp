@@ -257,13 +257,10 @@ void RunControllerFrame(const FrameInput& input) {
 
     if (!hubInitialized && !RunLazyStart()) return;
 
-    if ((wheelOpen || lockedPadControls != nullptr) && (!ports.isPlayerReady() || !ports.isGameInFront())) {
-        CloseMenusNow();
-    }
-    if (inputReleasePending && !AnyMenuKeyDown(input, settings.wheelKey)) ReleaseMenuInput();
-
     const bool front = ports.isGameInFront();
     const bool ready = ports.isPlayerReady();
+    if ((wheelOpen || lockedPadControls != nullptr) && (!ready || !front)) CloseMenusNow();
+    if (inputReleasePending && !AnyMenuKeyDown(input, settings.wheelKey)) ReleaseMenuInput();
     const bool typed = TypedSettingsWord(input, pressed, front, ready);
 
     if (front && ready && settingsMenuOpen) {

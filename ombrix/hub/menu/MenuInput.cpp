@@ -149,7 +149,7 @@ void SettingsMenu::HandleInput(MenuInputResult& result, const MenuInputSnapshot&
         selection = static_cast<std::uint32_t>(hover);
     }
 
-    BuildPage(view, block, in.screenWidth, in.screenHeight);
+    // The rows do not depend on the selection or the pointer: the page built above still holds.
     if (selection >= view.rowCount || !view.rows[selection].enabled) return;
     int side = int{in.pressed[kRight] != 0} - int{in.pressed[kLeft] != 0};
     const bool activate = in.pressed[kEnter] || in.pressed[kSpace] || click;
