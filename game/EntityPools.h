@@ -6,14 +6,11 @@
 #include <cstdint>
 
 #include "game/CallingConventions.h"
+#include "game/Pool.h"
 
 namespace game {
 
-struct EntityPool {
-    std::uint8_t* objects;
-    std::int8_t* byteMap;
-    std::int32_t size;
-};
+using EntityPool = Pool;
 
 inline constexpr std::uint32_t kVehiclePoolPointer = 0xB74494;
 inline constexpr std::uint32_t kVehicleSize = 2584;

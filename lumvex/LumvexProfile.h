@@ -2,6 +2,8 @@
 
 // Lumvex's constants for the slot-weapon framework.
 
+#include <iterator>
+
 #include "slotweapon/profile/SlotWeaponProfile.h"
 #include "lumvex/LumvexSoundSet.h"
 
@@ -20,7 +22,6 @@ inline constexpr slotweapon::ReloadCue kReloadCues[] = {
 };
 
 inline constexpr slotweapon::SlotWeaponProfile kProfile = {
-    .productWord = "lumvex",
     .productFolder = L"Lumvex",
     .logFileName = L"Lumvex.log",
     .moduleWord = "Lumvex",
@@ -49,15 +50,12 @@ inline constexpr slotweapon::SlotWeaponProfile kProfile = {
     .cameraAimRange = 180.0f,
     .modelTxd = L"lumvex.txd",
     .modelDff = L"lumvex.dff",
-    .hudLabel = "LUMVEX",
-    .hudAccent = "~g~",
     .hudColour = {105, 255, 125, 255},
     .reloadIfpFile = L"lumvex_reload.ifp",
     .reloadBlock = "lumvex",
     .reloadAnimation = "lumvex_reload",
     .stockWeaponWord = "pistol",
     .equipKeyName = "F7",
-    .typedWordUpper = "LUMVEX",
     .iconTextureName = "lumvex_icon",
     .ringTextureName = "lumvex_ring",
     .equipHelp = "LUMVEX~n~R: reload    F7: put away~n~Green splash can hurt you at close range.",
@@ -70,7 +68,7 @@ inline constexpr slotweapon::SlotWeaponProfile kProfile = {
     .hudKeysNoReload = "F7: PUT AWAY",
     .hudKeys = "R: RELOAD    F7: PUT AWAY",
     .reloadCues = kReloadCues,
-    .reloadCueCount = 4,
+    .reloadCueCount = std::size(kReloadCues),
     .cuePhase = slotweapon::CuePhase::WhilePlaying,
     .cancelsReloadWithoutAnimation = false,
     .presentationEndFormat = "Original reload presentation %s.",

@@ -2,6 +2,8 @@
 
 // VorthenGun's constants for the slot-weapon framework.
 
+#include <iterator>
+
 #include "slotweapon/profile/SlotWeaponProfile.h"
 #include "vorthen/VorthenSoundSet.h"
 
@@ -15,7 +17,6 @@ inline constexpr slotweapon::ReloadCue kReloadCues[] = {
 };
 
 inline constexpr slotweapon::SlotWeaponProfile kProfile = {
-    .productWord = "vorthen",
     .productFolder = L"VorthenGun",
     .logFileName = L"VorthenGun.log",
     .moduleWord = "VorthenGun",
@@ -44,15 +45,12 @@ inline constexpr slotweapon::SlotWeaponProfile kProfile = {
     .cameraAimRange = 60.0f,
     .modelTxd = L"vorthengun.txd",
     .modelDff = L"vorthengun.dff",
-    .hudLabel = "VORTHENGUN",
-    .hudAccent = "~b~",
     .hudColour = {190, 223, 242, 255},
     .reloadIfpFile = L"vorthen_reload.ifp",
     .reloadBlock = "vorthen",
     .reloadAnimation = "vorthen_reload",
     .stockWeaponWord = "shotgun",
     .equipKeyName = "F8",
-    .typedWordUpper = "VORTHEN",
     .iconTextureName = "vorthen_icon",
     .ringTextureName = nullptr,
     .equipHelp = "VORTHENGUN~n~Empty clip: reload    F8: put away~n~Compressed air throws nearby targets away.",
@@ -65,7 +63,7 @@ inline constexpr slotweapon::SlotWeaponProfile kProfile = {
     .hudKeysNoReload = "F8: PUT AWAY",
     .hudKeys = "R: RELOAD    F8: PUT AWAY",
     .reloadCues = kReloadCues,
-    .reloadCueCount = 3,
+    .reloadCueCount = std::size(kReloadCues),
     .cuePhase = slotweapon::CuePhase::BeforeDrive,
     .cancelsReloadWithoutAnimation = true,
     .presentationEndFormat = "CJ reload presentation %s.",

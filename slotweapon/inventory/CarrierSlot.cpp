@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/Weapons.h"
+
 namespace slotweapon {
 
 CarrierSlotValues ComputeCarrierSlot(const SlotWeaponProfile& profile, const MagazineState& ammo,
@@ -45,7 +47,7 @@ std::uint32_t PreservePickedUpRounds(PreviousWeapon& previous, std::uint32_t& la
 bool IsPlayBlocked(const PlayView& v) {
     // A health that is not a number counts as none.
     if (!v.pedExists || !(v.health > 0.0f)) return true;
-    if (v.pedStateFlags & 0x01) return true;
+    if (v.pedStateFlags & game::ped::kStateFlagBlocksPlay) return true;
     return v.frontEndMenu != 0 || v.blockingByteA != 0 || v.blockingByteB != 0 || v.playerBlockingByte != 0;
 }
 

@@ -34,8 +34,7 @@ enum class SlotStateRule {
 enum class CuePhase { BeforeDrive, WhilePlaying };
 
 struct SlotWeaponProfile {
-    // Product word and its files.
-    const char* productWord;          // namespace word: "vorthen" / "lumvex"
+    // The product's files.
     const wchar_t* productFolder;     // folder beside the module
     const wchar_t* logFileName;
     const char* moduleWord;           // the product as messages name it
@@ -62,7 +61,7 @@ struct SlotWeaponProfile {
     // Input.
     std::uint32_t equipKey;           // virtual key
     std::uint32_t reloadKey;
-    const char* typedWord;
+    const char* typedWord;            // upper case: "VORTHEN" / "LUMVEX"
     std::uint32_t hubIndex;           // index passed to the hub's selection export
 
     // Model and presentation.
@@ -71,8 +70,6 @@ struct SlotWeaponProfile {
     float cameraAimRange;
     const wchar_t* modelTxd;
     const wchar_t* modelDff;
-    const char* hudLabel;
-    const char* hudAccent;
     Colour hudColour;
     const wchar_t* reloadIfpFile;
     const char* reloadBlock;
@@ -81,7 +78,6 @@ struct SlotWeaponProfile {
     // Words in messages.
     const char* stockWeaponWord;      // "shotgun" / "pistol"
     const char* equipKeyName;         // "F8" / "F7"
-    const char* typedWordUpper;       // "VORTHEN" / "LUMVEX"
 
     // Textures looked up in the weapon's dictionary; null when the weapon has none.
     const char* iconTextureName;

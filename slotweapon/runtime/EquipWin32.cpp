@@ -62,7 +62,7 @@ bool Runtime::IsPlayBlockedFor(game::CPed* ped) const {
     view.blockingByteB = game::ReadGame<std::uint8_t>(game::kPlayBlockingByteB);
     const std::int8_t player = game::ReadGame<std::int8_t>(game::kPlayerInFocus);
     view.playerBlockingByte = game::ReadGame<std::uint8_t>(
-        game::kPlayerBlockingBytes + static_cast<std::uint32_t>(static_cast<std::int32_t>(player) * 400));
+        game::kPlayerBlockingBytes + static_cast<std::uint32_t>(static_cast<std::int32_t>(player) * static_cast<std::int32_t>(game::kPlayerInfoSize)));
     return slotweapon::IsPlayBlocked(view);
 }
 

@@ -49,7 +49,7 @@ std::string SaveNormalizedLine(const SlotWeaponProfile& p) {
 }
 
 std::string TypedCommandLine(const SlotWeaponProfile& p, bool alreadyEquipped) {
-    return Format("Typed %s equip command accepted%s.", p.typedWordUpper, alreadyEquipped ? " (already equipped)" : "");
+    return Format("Typed %s equip command accepted%s.", p.typedWord, alreadyEquipped ? " (already equipped)" : "");
 }
 
 std::string EquipFailedHelp(const SlotWeaponProfile& p) {

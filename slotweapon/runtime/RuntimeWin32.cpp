@@ -15,6 +15,7 @@
 #include "slotweapon/startup/StartupSequence.h"
 #include "slotweapon/startup/StartupText.h"
 #include "weaponlib/guards/HookSiteGuards.h"
+#include "weaponlib/guards/ModulePath.h"
 
 namespace SLOTWEAPON_NAMESPACE {
 
@@ -22,8 +23,6 @@ Runtime* runtime = nullptr;
 bool initializeStarted = false;
 
 namespace {
-
-constexpr DWORD kModulePathCapacity = 32768;
 
 // The folder chain is created one level at a time so that missing parents appear too.
 void CreateFolderChain(const std::wstring& folder) {
@@ -131,15 +130,12 @@ bool Runtime::InstallHookSite(std::size_t index) {
 
 void Runtime::Initialize() {
     try {
-        std::wstring moduleFile(kModulePathCapacity, L'\0');
         HMODULE self = nullptr;
-        DWORD length = 0;
+        std::wstring moduleFile;
         if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                                static_cast<LPCWSTR>(HookSiteDetour(slotweapon::kFireSite)), &self)) {
-            length = GetModuleFileNameW(self, moduleFile.data(), kModulePathCapacity);
+            moduleFile = weaponlib::LoadedModulePath(self);  // empty when it cannot be read whole
         }
-        // A path cut at the buffer's end would name another folder: treat it as unreadable.
-        moduleFile.resize(length < kModulePathCapacity ? length : 0);
         const slotweapon::ModulePaths paths = slotweapon::BuildModulePaths(moduleFile, kProfile);
         if (paths.moduleFolder.empty()) return;  // no log path yet, so nothing can be said
 

@@ -9,12 +9,11 @@
 #include "slotweapon/runtime/Runtime.h"
 #include "slotweapon/runtime/RuntimeText.h"
 #include "weaponlib/guards/HookSiteGuards.h"
+#include "weaponlib/guards/ModulePath.h"
 
 namespace SLOTWEAPON_NAMESPACE {
 
 namespace {
-
-constexpr DWORD kModulePathCapacity = 32768;
 
 bool KeyDown(std::uint32_t virtualKey) {
     return (static_cast<std::uint16_t>(GetAsyncKeyState(static_cast<int>(virtualKey))) & 0x8000) != 0;
@@ -102,13 +101,10 @@ void Runtime::Update() {
 bool Runtime::EquipThroughHub(game::CPed* player) {
     HMODULE hub = GetModuleHandleW(L"OmbrixWeapons.asi");
     if (hub != nullptr) {
-        std::wstring path(kModulePathCapacity, L'\0');
-        const DWORD length = GetModuleFileNameW(hub, path.data(), kModulePathCapacity);
-        // A path cut at the buffer's end names another file: treat it as not found.
-        if (length != 0 && length < kModulePathCapacity) {
-            path.resize(length);
-            const std::wstring expected = weaponlib::NormalizePathLexically(moduleFolder + L"\\OmbrixWeapons.asi");
-            if (CompareStringOrdinal(path.c_str(), -1, expected.c_str(), -1, TRUE) == CSTR_EQUAL) {
+        // Only the hub beside this module; a path that cannot be read whole is not it.
+        const std::wstring path = weaponlib::LoadedModulePath(hub);
+        if (!path.empty()) {
+            if (weaponlib::IsSamePathLexically(path, moduleFolder + L"\\OmbrixWeapons.asi")) {
                 FARPROC select = GetProcAddress(hub, "OmbrixWeapons_SelectV1");
                 if (select == nullptr) select = GetProcAddress(hub, "_OmbrixWeapons_SelectV1");
                 if (select != nullptr) {

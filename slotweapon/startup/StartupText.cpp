@@ -24,7 +24,7 @@ std::string LoadingLine(const SlotWeaponProfile& profile, std::uint32_t versionC
 }
 
 std::string ReadyLine(const SlotWeaponProfile& p) {
-    return std::string("Ready. ") + p.equipKeyName + " or " + p.typedWordUpper + " equips; R reloads; " +
+    return std::string("Ready. ") + p.equipKeyName + " or " + p.typedWord + " equips; R reloads; " +
            p.equipKeyName + " restores previous " + p.stockWeaponWord + ". No game data files patched.";
 }
 

@@ -39,7 +39,7 @@ EntityPoolView ViewOf(const game::EntityPool* pool, std::uint32_t entrySize) {
 }
 
 EntityPoolView PedPoolView() {
-    return ViewOf(reinterpret_cast<const game::EntityPool*>(game::GetPedPool()), game::kPedSize);
+    return ViewOf(game::GetPedPool(), game::kPedSize);
 }
 EntityPoolView VehiclePoolView() { return ViewOf(game::PoolAt(game::kVehiclePoolPointer), game::kVehicleSize); }
 EntityPoolView ObjectPoolView() { return ViewOf(game::PoolAt(game::kObjectPoolPointer), game::kObjectSize); }

@@ -6,13 +6,16 @@ namespace weaponlib {
 
 bool ToAnsiPath(const std::wstring& path, std::string& out) {
     if (path.empty()) return false;
+    // A UTF-8 code page spells every character and takes neither flag nor default-character test.
+    const bool utf8 = GetACP() == CP_UTF8;
+    const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
     BOOL usedDefault = FALSE;
-    const int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.c_str(), -1, nullptr, 0, nullptr,
-                                           &usedDefault);
+    BOOL* usedDefaultOut = utf8 ? nullptr : &usedDefault;
+    const int length = WideCharToMultiByte(CP_ACP, flags, path.c_str(), -1, nullptr, 0, nullptr, usedDefaultOut);
     if (length <= 1 || usedDefault) return false;
     std::string narrow(static_cast<std::size_t>(length), '\0');
-    if (WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.c_str(), -1, narrow.data(), length, nullptr,
-                            &usedDefault) != length ||
+    if (WideCharToMultiByte(CP_ACP, flags, path.c_str(), -1, narrow.data(), length, nullptr, usedDefaultOut) !=
+            length ||
         usedDefault) {
         return false;
     }

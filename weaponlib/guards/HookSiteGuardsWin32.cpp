@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "weaponlib/guards/ModulePath.h"
+
 namespace weaponlib {
 
 static_assert(sizeof(MEMORY_BASIC_INFORMATION) == sizeof(RegionInfo));
@@ -15,7 +17,6 @@ namespace {
 constexpr std::uint8_t kJumpOpcode = 0xE9;
 constexpr std::uint32_t kJumpSize = 5;
 constexpr std::uint32_t kSiteWithSilentPatchJump = 0x732F30;
-constexpr DWORD kModulePathCapacity = 32768;
 
 bool IsCodeProtection(DWORD protect) {
     if (protect & (PAGE_GUARD | PAGE_NOACCESS)) return false;
@@ -43,12 +44,6 @@ bool IsAddressInBaseFolderFile(std::uint32_t address, const wchar_t* relativePat
 bool IsAddressInSilentPatchModule(std::uint32_t address) {
     return IsAddressInBaseFolderFile(address, L"SilentPatchSA.asi") ||
            IsAddressInBaseFolderFile(address, L"scripts\\SilentPatchSA.asi");
-}
-
-bool SamePathIgnoringCase(const std::wstring& a, const std::wstring& b) {
-    if (a.size() > 0x7FFFFFFF || b.size() > 0x7FFFFFFF) return false;
-    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
-           CSTR_EQUAL;
 }
 
 }  // namespace
@@ -90,12 +85,8 @@ bool IsAddressInModuleFile(std::uint32_t address, const std::wstring& filePath) 
             return false;
         }
 
-        std::vector<wchar_t> modulePath(kModulePathCapacity);
-        const DWORD length = GetModuleFileNameW(module, modulePath.data(), kModulePathCapacity);
-        if (length == 0 || length >= kModulePathCapacity) return false;
-
-        return SamePathIgnoringCase(NormalizePathLexically(std::wstring(modulePath.data(), length)),
-                                    NormalizePathLexically(filePath));
+        const std::wstring modulePath = LoadedModulePath(module);
+        return !modulePath.empty() && IsSamePathLexically(modulePath, filePath);
     } catch (...) {
         return false;
     }

@@ -18,12 +18,6 @@ LxvVertexStore::LxvVertexStore(std::vector<std::uint8_t>&& frames, std::uint32_t
     : bytes_(std::move(frames)), vertexCount_(vertexCount),
       count_(vertexCount == 0 ? 0 : bytes_.size() / kLxvVertexBytes) {}
 
-void LxvVertexStore::clear() {
-    bytes_ = std::vector<std::uint8_t>();
-    vertexCount_ = 0;
-    count_ = 0;
-}
-
 LxvVertex LxvVertexStore::operator[](std::size_t index) const {
     const std::uint32_t frame = static_cast<std::uint32_t>(index / vertexCount_);
     const std::size_t v = index % vertexCount_;

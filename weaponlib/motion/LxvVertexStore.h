@@ -67,7 +67,6 @@ public:
 
     std::size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }
-    void clear();
     // Drops the last vertex in file order; the store then no longer holds whole frames.
     void pop_back() {
         if (count_ != 0) --count_;

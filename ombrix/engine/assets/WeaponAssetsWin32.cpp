@@ -13,47 +13,20 @@
 #include "ombrix/engine/runtime/WeaponRuntime.h"
 #include "ombrix/engine/services/EngineSeams.h"
 #include "ombrix/engine/services/WeaponEngine.h"
+#include "weaponlib/files/RenderWareFileWin32.h"
 #include "weaponlib/sound/DirectSoundWin32.h"
 
 namespace ombrix {
 
 namespace {
 
-// The path as the ANSI code page spells it, or false when a character has no spelling there (the
-// game's file streams take ANSI names only).
-bool ToAnsiPath(const std::filesystem::path& path, std::string& out) {
-    const std::wstring& wide = path.native();
-    if (wide.empty()) return false;
-    // A UTF-8 code page spells every character and takes neither flag nor default-character test.
-    const bool utf8 = GetACP() == CP_UTF8;
-    const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
-    BOOL usedDefault = FALSE;
-    BOOL* usedDefaultOut = utf8 ? nullptr : &usedDefault;
-    const int size = WideCharToMultiByte(CP_ACP, flags, wide.c_str(), -1, nullptr, 0, nullptr, usedDefaultOut);
-    if (size <= 0 || usedDefault) return false;
-    out.assign(static_cast<std::size_t>(size), '\0');
-    if (WideCharToMultiByte(CP_ACP, flags, wide.c_str(), -1, out.data(), size, nullptr, usedDefaultOut) != size) {
-        return false;
-    }
-    out.resize(static_cast<std::size_t>(size - 1));
-    return !usedDefault;
-}
-
-void* ReadRenderWareFile(const std::filesystem::path& path, std::uint32_t chunk) {
+// The game's file streams take ANSI names only: a path the code page cannot spell is refused and
+// logged.
+bool CanSpellInAnsi(const std::filesystem::path& path) {
     std::string ansi;
-    if (!ToAnsiPath(path, ansi)) {
-        LogEngine(kAnsiPathRefusedText);
-        return nullptr;
-    }
-    game::RwStream* stream = game::RwStreamOpen(game::rwSTREAMFILENAME, game::rwSTREAMREAD, ansi.c_str());
-    if (stream == nullptr) return nullptr;
-    void* result = nullptr;
-    if (game::RwStreamFindChunk(stream, chunk, nullptr, nullptr)) {
-        result = chunk == game::rwID_TEXDICTIONARY ? static_cast<void*>(game::RwTexDictionaryStreamRead(stream))
-                                                   : static_cast<void*>(game::RpClumpStreamRead(stream));
-    }
-    game::RwStreamClose(stream, nullptr);
-    return result;
+    if (weaponlib::ToAnsiPath(path.native(), ansi)) return true;
+    LogEngine(kAnsiPathRefusedText);
+    return false;
 }
 
 bool IsRegularFile(const std::filesystem::path& path) {
@@ -77,11 +50,11 @@ game::RwTexture* FindEffectTexture(game::RwTexDictionary* primary, game::RwTexDi
 }  // namespace
 
 game::RwTexDictionary* LoadTextureDictionaryFile(const std::filesystem::path& path) {
-    return static_cast<game::RwTexDictionary*>(ReadRenderWareFile(path, game::rwID_TEXDICTIONARY));
+    return CanSpellInAnsi(path) ? weaponlib::ReadTexDictionaryFile(path.native()) : nullptr;
 }
 
 game::RpClump* LoadClumpFile(const std::filesystem::path& path) {
-    return static_cast<game::RpClump*>(ReadRenderWareFile(path, game::rwID_CLUMP));
+    return CanSpellInAnsi(path) ? weaponlib::ReadClumpFile(path.native()) : nullptr;
 }
 
 bool WeaponRuntime::LoadAssets() {
