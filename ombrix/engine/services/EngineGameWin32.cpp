@@ -74,13 +74,18 @@ bool IsPlayerPedUsable(game::CPed* ped) {
                                         static_cast<std::uint32_t>(player) * game::kPlayerInfoSize) == 0;
 }
 
-void LogEngine(const char* text) {
-    if (text == nullptr || weaponBaseFolder.empty()) return;
-    const std::filesystem::path path = weaponBaseFolder / L"OmbrixWeapons" / L"OmbrixWeapons.log";
-    FILE* file = _wfopen(path.c_str(), L"a");
-    if (file == nullptr) return;
-    std::fprintf(file, "[engine] %s\n", text);
-    std::fclose(file);
+void AppendHubLogLine(const std::filesystem::path& hubFolder, const char* prefix, const char* text) noexcept {
+    try {
+        if (text == nullptr || hubFolder.empty()) return;
+        const std::filesystem::path path = hubFolder / L"OmbrixWeapons" / L"OmbrixWeapons.log";
+        FILE* file = _wfopen(path.c_str(), L"a");
+        if (file == nullptr) return;
+        std::fprintf(file, "%s %s\n", prefix, text);
+        std::fclose(file);
+    } catch (...) {
+    }
 }
+
+void LogEngine(const char* text) { AppendHubLogLine(weaponBaseFolder, "[engine]", text); }
 
 }  // namespace ombrix

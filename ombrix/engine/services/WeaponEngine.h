@@ -32,5 +32,8 @@ void RenderVardelVictims();
 
 bool IsPlayerPedUsable(game::CPed* ped);
 void LogEngine(const char* text);
+// One line "prefix text" appended to "OmbrixWeapons\OmbrixWeapons.log" under hubFolder, which the
+// engine and the hub share; nothing when the folder is unset.
+void AppendHubLogLine(const std::filesystem::path& hubFolder, const char* prefix, const char* text) noexcept;
 
 }  // namespace ombrix

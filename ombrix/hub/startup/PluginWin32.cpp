@@ -100,13 +100,8 @@ void LoadSettingsAtStart() {
 
 void LogWheel(const char* text) {
     try {
-        if (text == nullptr || pluginFolder.empty()) return;
-        const std::filesystem::path path = DataFolder() / L"OmbrixWeapons.log";
-        FILE* file = _wfopen(path.c_str(), L"a");
-        if (file == nullptr) return;
-        std::fprintf(file, "[wheel] %s\n", text);
-        std::fclose(file);
-    } catch (...) {
+        AppendHubLogLine(pluginFolder, "[wheel]", text);
+    } catch (...) {  // the folder's path is built on the way in
     }
 }
 
