@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "game/WeaponRoutines.h"
 #include "weaponlib/guards/ModulePath.h"
 
 namespace weaponlib {
@@ -16,7 +17,7 @@ namespace {
 
 constexpr std::uint8_t kJumpOpcode = 0xE9;
 constexpr std::uint32_t kJumpSize = 5;
-constexpr std::uint32_t kSiteWithSilentPatchJump = 0x732F30;
+constexpr std::uint32_t kSiteWithSilentPatchJump = game::kPlayerWeaponRenderRoutine.address;
 
 bool IsCodeProtection(DWORD protect) {
     if (protect & (PAGE_GUARD | PAGE_NOACCESS)) return false;

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "game/WeaponRoutines.h"
+
 namespace ombrix {
 
 // What each detour does when the engine's weapon (or an entity the elemental weapons or the portal
@@ -38,19 +40,26 @@ struct GameplayHookRow {
     HookDetour detour;
 };
 
+// A row for a routine the weapon modules hook too: its address and bytes are the shared ones.
+constexpr GameplayHookRow Row(const game::HookedRoutine& routine, HookDetour detour) {
+    GameplayHookRow row{routine.address, {}, detour};
+    for (std::size_t i = 0; i < sizeof row.expected; ++i) row.expected[i] = routine.firstBytes[i];
+    return row;
+}
+
 inline constexpr std::size_t kGameplayHookCount = 24;
-inline constexpr std::uint32_t kSilentPatchHookTarget = 0x732F30;
+inline constexpr std::uint32_t kSilentPatchHookTarget = game::kPlayerWeaponRenderRoutine.address;
 
 inline constexpr std::array<GameplayHookRow, kGameplayHookCount> kGameplayHooks = {{
-    {0x742300, {0x83, 0xEC, 0x3C, 0x53, 0x56, 0x57, 0x8B, 0xF1}, HookDetour::WeaponFire},
-    {0x73DB40, {0x53, 0x55, 0x56, 0x57, 0x8B, 0x7C, 0x24, 0x14}, HookDetour::WeaponUpdate},
-    {0x73AEB0, {0x56, 0x8B, 0xF1, 0x8B, 0x46, 0x0C, 0x85, 0xC0}, HookDetour::WeaponReload},
-    {0x732F30, {0x83, 0xEC, 0x0C, 0xA1, 0x24, 0x7B, 0xC9, 0x00}, HookDetour::PlayerWeaponRender},
-    {0x5E7680, {0x83, 0xEC, 0x14, 0x53, 0x55, 0x8B, 0xE9, 0x8B}, HookDetour::PedRender},
-    {0x5D5730, {0x6A, 0xFF, 0x68, 0x1B, 0xD7, 0x83, 0x00, 0x64}, HookDetour::PedSave},
-    {0x58D7D0, {0xA1, 0x24, 0x7B, 0xC9, 0x00, 0x83, 0xEC, 0x14}, HookDetour::WeaponIcon},
+    Row(game::kWeaponFireRoutine, HookDetour::WeaponFire),
+    Row(game::kWeaponUpdateRoutine, HookDetour::WeaponUpdate),
+    Row(game::kWeaponReloadRoutine, HookDetour::WeaponReload),
+    Row(game::kPlayerWeaponRenderRoutine, HookDetour::PlayerWeaponRender),
+    Row(game::kPedRenderRoutine, HookDetour::PedRender),
+    Row(game::kPedSaveRoutine, HookDetour::PedSave),
+    Row(game::kWeaponIconRoutine, HookDetour::WeaponIcon),
     {0x5893B0, {0x53, 0x56, 0x57, 0x8B, 0x7C, 0x24, 0x10, 0x0F}, HookDetour::WeaponAmmoHud},
-    {0x62A380, {0x6A, 0xFF, 0x64, 0xA1, 0x00, 0x00, 0x00, 0x00}, HookDetour::GunTask},
+    Row(game::kGunTaskRoutine, HookDetour::GunTask),
     {0x6D1E80, {0x83, 0xEC, 0x0C, 0x8B, 0x41, 0x14, 0x83, 0xC0}, HookDetour::DisabledVehicle},
     {0x643A60, {0x6A, 0xFF, 0x64, 0xA1, 0x00, 0x00, 0x00, 0x00}, HookDetour::TaskVehicleLeave},
     {0x63A890, {0x6A, 0xFF, 0x68, 0xD6, 0x13, 0x84, 0x00, 0x64}, HookDetour::TaskVehicleLeaveIfIdle},
