@@ -85,6 +85,9 @@ target_link_libraries(fixtures PUBLIC core)
 # process, which a search for the game's window would start and which crashes under emulation. The
 # escaped semicolons keep them in one variable.
 set(WINE_TEST_DLL_OVERRIDES "mscoree,mshtml=\\;dsound=n\\;explorer.exe=d")
+# Every Windows test program's environment: the game's address range kept free and the DLL choices
+# above; a scenario adds its choice of shader compiler.
+set(WINE_TEST_ENV "WINEPRELOADRESERVE=400000-1000000;WINEDLLOVERRIDES=${WINE_TEST_DLL_OVERRIDES}")
 
 # Each tests/win32/*.cpp is one test program, linked away from the game image's range so that a
 # test can lay out game memory at 0x00400000 itself.
@@ -98,7 +101,7 @@ foreach(src IN LISTS WIN32_TEST_SOURCES)
   endif()
   target_link_options(${name} PRIVATE -Wl,--image-base,0x10000000)
   add_test(NAME ${name} COMMAND "${WINE32_RUN}" "$<TARGET_FILE:${name}>")
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "WINEPRELOADRESERVE=400000-1000000;WINEDLLOVERRIDES=${WINE_TEST_DLL_OVERRIDES}"
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${WINE_TEST_ENV}"
                        TIMEOUT 600)
 endforeach()
 
@@ -114,7 +117,7 @@ add_dependencies(PressureWaveDrawTest RecordingShaderCompiler)
 string(REPLACE "/" "\\\\" SHADER_COMPILER_WINDOWS "Z:${CMAKE_BINARY_DIR}/win32-shader-compiler/d3dcompiler_47.dll")
 target_compile_definitions(PressureWaveDrawTest PRIVATE "RECORDING_SHADER_COMPILER=L\"${SHADER_COMPILER_WINDOWS}\"")
 set_tests_properties(PressureWaveDrawTest PROPERTIES
-  ENVIRONMENT "WINEPRELOADRESERVE=400000-1000000;WINEDLLOVERRIDES=${WINE_TEST_DLL_OVERRIDES}\\;d3dcompiler_47=n,b")
+  ENVIRONMENT "${WINE_TEST_ENV}\\;d3dcompiler_47=n,b")
 
 # The hub's drawing and settings glue, for the Windows test programs that exercise it alone.
 set(HUB_WIN32 "")
@@ -157,6 +160,8 @@ add_test(NAME ModulesImportOnlyWindowsDlls
                  "${DIST_DIR}/VorthenGun.asi" "${DIST_DIR}/Lumvex.asi" "${DIST_DIR}/OmbrixWeapons.asi")
 add_test(NAME ModulesExportOnlyTheirInterface
          COMMAND "${CMAKE_SOURCE_DIR}/tests/scripts/check-module-exports"
+                 "OmbrixWeapon_GetStateV1 OmbrixWeapon_EquipV1 OmbrixWeapon_HolsterV1 OmbrixWeapon_MenuV1 OmbrixWeapon_SettingsV1"
                  "${DIST_DIR}/VorthenGun.asi" "${DIST_DIR}/Lumvex.asi")
 add_test(NAME HubExportsOnlyItsSelection
-         COMMAND "${CMAKE_SOURCE_DIR}/tests/scripts/check-hub-exports" "${DIST_DIR}/OmbrixWeapons.asi")
+         COMMAND "${CMAKE_SOURCE_DIR}/tests/scripts/check-module-exports" "OmbrixWeapons_SelectV1"
+                 "${DIST_DIR}/OmbrixWeapons.asi")
