@@ -6,6 +6,7 @@
 
 #include "game/Ped.h"
 #include "game/Physical.h"
+#include "weaponlib/guards/PoolProbe.h"
 #include "vorthen/blast/AirBlast.h"
 
 using vorthen::AirBlast;
@@ -173,14 +174,14 @@ TEST(AirBlastDamage, EventPoolProbeNeedsSixteenFreeEntriesAndGivesAllBack) {
         pool.free = free;
         pool.entries.resize(16);
         FakeEventPool::current = &pool;
-        EXPECT_EQ(AirBlast::ProbeEventPool(&FakeEventPool::Take, &FakeEventPool::Give, &pool), free >= 16) << free;
+        EXPECT_EQ(weaponlib::ProbeEventPool(&FakeEventPool::Take, &FakeEventPool::Give, &pool), free >= 16) << free;
         EXPECT_EQ(pool.free, free) << free;
         ASSERT_EQ(pool.givenBack.size(), pool.taken.size());
         for (std::size_t i = 0; i < pool.taken.size(); ++i) {
             EXPECT_EQ(pool.givenBack[i], pool.taken[pool.taken.size() - 1 - i]) << "reverse order";
         }
     }
-    EXPECT_FALSE(AirBlast::ProbeEventPool(&FakeEventPool::Take, &FakeEventPool::Give, nullptr));
+    EXPECT_FALSE(weaponlib::ProbeEventPool(&FakeEventPool::Take, &FakeEventPool::Give, nullptr));
 }
 
 }  // namespace

@@ -72,7 +72,6 @@ struct AirBlast {
     static constexpr std::int32_t kDummyScanLimit = 32768;
     static constexpr std::uint32_t kMaxDummiesConverted = 32;
     static constexpr std::int32_t kObjectSlotsKeptFree = 16;
-    static constexpr std::uint32_t kEventPoolProbe = 16;
 
     // Pure decisions.
     static AirBlastFalloff Falloff(const Vec3& muzzle, const Vec3& aim, const Vec3& centre, float radius);
@@ -92,7 +91,6 @@ struct AirBlast {
     static bool StaticObjectGivesWay(float uprootLimit, float weight);
     // Takes up to 16 entries one by one, gives back every one taken in reverse order; true only
     // when all 16 could be taken.
-    static bool ProbeEventPool(void* (*take)(void* pool), void (*give)(void* entry), void* pool);
 
     // The game's side (AirBlastWin32.cpp).
     static void Apply(AirbornePeds& airborne, AirBlastStats& stats, game::CPed* carrier, const Vec3& muzzle,

@@ -89,17 +89,4 @@ bool AirBlast::DummyWorthConverting(const ObjectInfoValues& info, float weight) 
     return light || info.damageByteA != 0 || info.damageByteB != 0;
 }
 
-bool AirBlast::ProbeEventPool(void* (*take)(void* pool), void (*give)(void* entry), void* pool) {
-    if (pool == nullptr) return false;
-    void* taken[kEventPoolProbe];
-    std::uint32_t count = 0;
-    while (count < kEventPoolProbe) {
-        void* entry = take(pool);
-        if (entry == nullptr) break;
-        taken[count++] = entry;
-    }
-    for (std::uint32_t i = count; i > 0; --i) give(taken[i - 1]);
-    return count == kEventPoolProbe;
-}
-
 }  // namespace vorthen

@@ -16,6 +16,7 @@
 #include "vorthen/blast/AirBlast.h"
 #include "vorthen/blast/VehicleDamage.h"
 #include "weaponlib/guards/HookSiteGuards.h"
+#include "weaponlib/guards/PoolProbe.h"
 #include "weaponlib/guards/PoolSlot.h"
 
 namespace vorthen {
@@ -275,7 +276,7 @@ bool AirBlast::QueuePedDamage(float* health, float* armour, const AirBlastFallof
     if (h <= 0.0f) return true;
     if (a < 0.0f) a = 0.0f;
     void* pool = game::ReadGame<void*>(game::kEventPoolPointer);
-    if (!ProbeEventPool(&TakeEvent, &GiveEvent, pool)) return false;
+    if (!weaponlib::ProbeEventPool(&TakeEvent, &GiveEvent, pool)) return false;
 
     // The game's constructor fills the record; room beyond its size costs nothing on the stack.
     alignas(8) std::uint8_t event[game::kEventDamageSize + 0x40] = {};

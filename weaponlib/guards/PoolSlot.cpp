@@ -21,4 +21,21 @@ bool IsLivePedPoolSlot(const game::PedPool& pool, const game::CPed* ped) {
     return pool.byteMap[index] >= 0;
 }
 
+std::int32_t PoolHandleOf(const game::Pool& pool, std::uint32_t entrySize, const void* address) {
+    const std::int32_t index = PoolEntryIndex(pool.objects, pool.size, entrySize, address);
+    if (index < 0 || pool.byteMap == nullptr || pool.byteMap[index] < 0) return -1;
+    return index * 256 + static_cast<std::uint8_t>(pool.byteMap[index]);
+}
+
+void* ResolvePoolHandle(const game::Pool& pool, std::uint32_t entrySize, std::int32_t handle) {
+    if (handle < 0 || pool.objects == nullptr || pool.byteMap == nullptr || pool.size <= 0 || entrySize == 0) {
+        return nullptr;
+    }
+    const std::int32_t index = handle >> 8;
+    if (index >= pool.size) return nullptr;
+    const std::int8_t flag = pool.byteMap[index];
+    if (flag < 0 || static_cast<std::uint8_t>(flag) != static_cast<std::uint8_t>(handle & 0xFF)) return nullptr;
+    return pool.objects + static_cast<std::size_t>(index) * entrySize;
+}
+
 }  // namespace weaponlib

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "game/Ped.h"
+#include "game/Pool.h"
 
 namespace weaponlib {
 
@@ -15,5 +16,12 @@ std::int32_t PoolEntryIndex(const std::uint8_t* objects, std::int32_t size, std:
                             const void* address);
 
 bool IsLivePedPoolSlot(const game::PedPool& pool, const game::CPed* ped);
+
+// Pool handles as the game forms them: the entry's index times 256 plus the entry's byte in the
+// pool's map. A free entry (sign bit set in its byte) has no handle.
+// The handle of the live entry at address, or -1.
+std::int32_t PoolHandleOf(const game::Pool& pool, std::uint32_t entrySize, const void* address);
+// The entry a handle names while its slot still holds it (live, same byte), else null.
+void* ResolvePoolHandle(const game::Pool& pool, std::uint32_t entrySize, std::int32_t handle);
 
 }  // namespace weaponlib

@@ -4,8 +4,12 @@
 // slot by a running counter, whether or not its particle still lives.
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+
+#include "game/Im3D.h"
+#include "game/RenderWare.h"
 
 namespace ombrix {
 
@@ -34,6 +38,29 @@ bool IsEmittable(const EffectParticle& emitted);
 // Roll of the particle emitted as number `counterAfter` since the ring was cleared: pi/8 steps.
 float ParticleRotation(std::uint32_t counterAfter);
 
+// Ages one particle by step seconds (already clamped by the ring): an expiry keeps its position.
+void AdvanceParticle(EffectParticle& p, float step);
+
+// The sprite's size, opacity and atlas cell at the particle's current age; all zero means nothing
+// is drawn.
+struct AtlasFrame {
+    float size = 0.0f;
+    float alpha = 0.0f;
+    float uMin = 0.0f;
+    float vMin = 0.0f;
+    float uMax = 0.0f;
+    float vMax = 0.0f;
+};
+
+AtlasFrame ComputeAtlasFrame(const EffectParticle& particle);
+
+// The camera-facing quad of one particle as two triangles (corners 0, 1, 2 and 0, 2, 3), with the
+// particle's colour and the frame's opacity. right and up are the camera matrix's first and third
+// rows. False, and nothing written, when the frame is not drawn (alpha not above 0, or size not
+// above 0 when skipEmptySize is set) or a corner would not be finite.
+bool BuildParticleBillboard(const EffectParticle& particle, const AtlasFrame& frame, const game::RwV3d& right,
+                            const game::RwV3d& up, bool skipEmptySize, game::RwIm3DVertex (&out)[6]);
+
 template <std::size_t N>
 struct ParticleRing {
     std::array<EffectParticle, N> particles{};
@@ -49,6 +76,16 @@ struct ParticleRing {
         p.active = 1;
         p.age = 0.0f;
         p.rotation = ParticleRotation(emitCounter);
+    }
+
+    // Ages every live particle by dt, at most 0.1 s a frame; a non-finite or non-positive dt
+    // changes nothing.
+    void Update(float dt) {
+        if (!std::isfinite(dt) || dt <= 0.0f) return;
+        const float step = dt < 0.1f ? dt : 0.1f;
+        for (EffectParticle& p : particles) {
+            if (p.active) AdvanceParticle(p, step);
+        }
     }
 
     // Every particle inactive and the counter back to 0; other fields stay as they were.

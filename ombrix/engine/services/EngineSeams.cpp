@@ -26,6 +26,8 @@ EngineSeams DefaultEngineSeams() {
     s.applyVardelGroundOffset = [](game::CPed*) { return false; };
     s.restoreVardelGroundOffset = [](game::CPed*) {};
     s.isElectricDisabledVehicle = [](void*) { return false; };
+    s.updateZimbleWorld = [](ZimbleBombWorld&, std::uint32_t, float) {};
+    s.renderZimbleWorld = [](ZimbleBombWorld&, std::uint32_t) {};
     s.throwZimbleBomb = [](ZimbleBombWorld&, const game::RwV3d&, const game::RwV3d&, std::int32_t, std::uint32_t,
                            const game::RwMatrix*) { return false; };
     s.loadQuellothAnimation = [](const wchar_t*) { return false; };

@@ -55,6 +55,10 @@ struct EngineSeams {
     void (*restoreVardelGroundOffset)(game::CPed* ped);
     bool (*isElectricDisabledVehicle)(void* vehicle);
 
+    // The Zimble Bomb's world: its per-frame update and its drawing, run by the owning runtime's
+    // update and world render.
+    void (*updateZimbleWorld)(ZimbleBombWorld& world, std::uint32_t nowMs, float dt);
+    void (*renderZimbleWorld)(ZimbleBombWorld& world, std::uint32_t nowMs);
     // The Zimble Bomb's throw.
     bool (*throwZimbleBomb)(ZimbleBombWorld& world, const game::RwV3d& position, const game::RwV3d& velocity,
                             std::int32_t ownerHandle, std::uint32_t nowMs, const game::RwMatrix* releaseFrame);

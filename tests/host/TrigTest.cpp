@@ -1,0 +1,31 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "weaponlib/math/Trig.h"
+
+TEST(TrigTest, SineAndCosineMatchTheLibraryAcrossTurnsAndSigns) {
+    for (double x = -40.0; x <= 40.0; x += 0.0137) {
+        double s = 0.0;
+        double c = 0.0;
+        weaponlib::SinCos(x, s, c);
+        ASSERT_NEAR(std::sin(x), s, 2e-15) << x;
+        ASSERT_NEAR(std::cos(x), c, 2e-15) << x;
+    }
+    float s = 0.0f;
+    float c = 0.0f;
+    weaponlib::SinCosF(0.3926991f, s, c);
+    EXPECT_FLOAT_EQ(std::sin(0.3926991f), s);
+    EXPECT_FLOAT_EQ(std::cos(0.3926991f), c);
+    weaponlib::SinCosF(std::numeric_limits<float>::infinity(), s, c);
+    EXPECT_TRUE(std::isnan(s) && std::isnan(c));
+}
+
+TEST(TrigTest, ArcCosineMatchesTheLibraryAndClampsItsArgument) {
+    for (double x = -1.0; x <= 1.0; x += 0.00093) ASSERT_NEAR(std::acos(x), weaponlib::Acos(x), 1e-12) << x;
+    EXPECT_NEAR(std::acos(0.9999999), weaponlib::Acos(0.9999999), 1e-12);
+    EXPECT_EQ(0.0, weaponlib::Acos(1.5));
+    EXPECT_DOUBLE_EQ(std::acos(-1.0), weaponlib::Acos(-3.0));
+    EXPECT_TRUE(std::isnan(weaponlib::Acos(std::numeric_limits<double>::quiet_NaN())));
+}

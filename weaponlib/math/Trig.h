@@ -1,0 +1,19 @@
+#pragma once
+
+// Sine, cosine and arc cosine in plain SSE2 arithmetic. The 32-bit runtime library answers these
+// with x87 instructions that cost far more than the per-frame paths can spend; these are accurate to
+// a few units in the last place of a float, and to about 1e-12 in double.
+
+namespace weaponlib {
+
+// sin and cos of x (radians) at once; any finite x. A non-finite x gives NaN for both.
+void SinCos(double x, double& s, double& c);
+void SinCosF(float x, float& s, float& c);
+
+double Sin(double x);
+double Cos(double x);
+
+// acos of x clamped to [-1, 1]; NaN stays NaN.
+double Acos(double x);
+
+}  // namespace weaponlib
