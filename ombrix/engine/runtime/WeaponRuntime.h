@@ -90,6 +90,11 @@ public:
                        game::RwV3d* cameraDirection);
     bool ComputeAimTarget(game::CEntity* targetEntity, const game::RwV3d* targetPoint, const game::RwV3d& muzzle,
                           AimTargetResult& target);
+    // The Mark II's and the Scorvane's own shots, and the flight of the Mark II's projectiles (run
+    // by the per-frame update, also while holstered).
+    bool FireMarkIIProjectile(std::uint32_t nowMs, const game::RwV3d& origin, const game::RwV3d& direction);
+    void FireScorvanePellets(const game::RwV3d& origin, const game::RwV3d& direction);
+    void UpdateProjectiles(std::uint32_t nowMs, float dt);
     // The muzzle in the hand's frame now: fixed, or the curve of the running phase.
     weaponlib::Vector3 MuzzleOffsetAt(std::uint32_t nowMs) const;
 
