@@ -11,6 +11,7 @@ EngineSeams DefaultEngineSeams() {
     s.renderWithCarryPose = [](WeaponRuntime&, game::CPed*, CarryRenderMode, void (*)(void*), void*) { return false; };
     s.drawWeaponHudIcon = [](WeaponRuntime&, void*, std::uint32_t, std::uint32_t, std::uint32_t) { return false; };
     s.loadCatalogue = [](WeaponRuntime&) { return false; };
+    s.storeVardelPresentation = [](std::uint32_t, game::RwTexture* const*, weaponlib::SoundBank*, const char*) {};
     s.loadVardelHitAnimations = [](const wchar_t*) { return false; };
     s.vardelLastError = []() -> const char* { return nullptr; };
     s.isVardelKindReady = [](std::uint32_t) { return false; };

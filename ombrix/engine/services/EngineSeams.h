@@ -38,6 +38,11 @@ struct EngineSeams {
     bool (*loadCatalogue)(WeaponRuntime& runtime);
 
     // The Vardel system.
+    // The catalogue's judgement of an elemental kind's effect textures: the five textures (flash,
+    // impact, hot, smoke, trail) and the bank when they fit, or null textures and the error text
+    // when the record is to stay cleared.
+    void (*storeVardelPresentation)(std::uint32_t kind, game::RwTexture* const* textures,
+                                    weaponlib::SoundBank* bank, const char* lastError);
     bool (*loadVardelHitAnimations)(const wchar_t* assetsFolder);
     const char* (*vardelLastError)();
     bool (*isVardelKindReady)(std::uint32_t kind);
