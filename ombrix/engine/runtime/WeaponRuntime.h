@@ -95,6 +95,13 @@ public:
     bool FireMarkIIProjectile(std::uint32_t nowMs, const game::RwV3d& origin, const game::RwV3d& direction);
     void FireScorvanePellets(const game::RwV3d& origin, const game::RwV3d& direction);
     void UpdateProjectiles(std::uint32_t nowMs, float dt);
+    // Hands a shot's damage to the game as weapon type 31 from the ped the attacker handle names;
+    // nothing when the entity or the attacker is gone or the game could not take it.
+    void DamageEntity(game::CEntity* entity, const Vector3& point, const Vector3& direction, float amount,
+                      std::int32_t attackerHandle);
+    // The particles of this weapon's muzzle flash and of one impact (pure: they only fill the ring).
+    void EmitMuzzleFlash(const Vector3& origin, const Vector3& direction);
+    void EmitImpactBurst(const Vector3& point, const Vector3& normal, bool hitPed);
     // The muzzle in the hand's frame now: fixed, or the curve of the running phase.
     weaponlib::Vector3 MuzzleOffsetAt(std::uint32_t nowMs) const;
 
