@@ -2,7 +2,7 @@
 
 // The game's damage event as the air blast raises it: built in a local record by the game's
 // constructor, its fields set, added to the ped's event group, destroyed through its first virtual
-// function.
+// function; and the weapon hit that the game turns into such an event by itself.
 
 #include <cstdint>
 
@@ -37,6 +37,13 @@ inline CEvent* AddEvent(CEventGroup* group, void* event, bool flag) {
 inline void DestroyEventInPlace(void* event) {
     void** table = *reinterpret_cast<void***>(event);
     reinterpret_cast<void(GAME_THISCALL*)(void*, std::int32_t)>(table[0])(event, 0);
+}
+// The game's hand-over of a weapon hit on a ped (CWeapon::GenerateDamageEvent): it builds the damage
+// response and event itself and queues them on the victim; true when the event was taken.
+inline bool GenerateWeaponDamageEvent(CPed* victim, CEntity* attacker, std::uint32_t weaponType, std::int32_t amount,
+                                      std::uint32_t bodyPart, std::uint8_t direction) {
+    return At<bool(GAME_CDECL*)(CPed*, CEntity*, std::uint32_t, std::int32_t, std::uint32_t, std::uint8_t)>(0x73A530)(
+        victim, attacker, weaponType, amount, bodyPart, direction);
 }
 // The direction (0 to 3) from which a ped is hit, from a horizontal vector.
 inline std::uint8_t PedLocalDirection(CPed* ped, const float (&xy)[2]) {

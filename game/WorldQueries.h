@@ -28,7 +28,10 @@ namespace entity {
 inline constexpr std::uint32_t kPlacementPosition = 0x04;  // RwV3d, used when there is no matrix
 inline constexpr std::uint32_t kMatrix = 0x14;             // RwMatrix* or null
 inline constexpr std::uint32_t kTypeByte = 0x36;           // the low three bits are the entity's class
+inline constexpr std::uint8_t kTypeVehicle = 2;
 inline constexpr std::uint8_t kTypePed = 3;
+inline constexpr std::uint8_t kTypeObject = 4;
+inline constexpr std::uint8_t kTypeMask = 7;
 }  // namespace entity
 
 struct LineTestClasses {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/Ped.h"
@@ -16,6 +17,7 @@
 #include "tests/gamehost/StandInGame.h"
 #include "tests/gamehost/engine/EngineTestModule.h"
 #include "tests/gamehost/fakes/FakeCamera.h"
+#include "tests/gamehost/fakes/FakeShotRoutines.h"
 #include "tests/gamehost/fakes/FakeStreaming.h"
 #include "tests/gamehost/fakes/FakeWeapons.h"
 #include "tests/gamehost/image/EngineHookedFunctions.h"
@@ -87,10 +89,18 @@ protected:
         return state;
     }
 
-    EngineShotRecord Shots() const {
-        EngineShotRecord shots{};
-        Export<EngineTestShots>("EngineTest_Shots")(&shots);
-        return shots;
+    // The Scorvane's pellets: the line tests 60 units long, as (from, to) pairs.
+    static std::vector<std::pair<game::RwV3d, game::RwV3d>> PelletLines() {
+        std::vector<std::pair<game::RwV3d, game::RwV3d>> pellets;
+        for (const Call& call : CallsTo(kProcessLineOfSight)) {
+            const game::RwV3d from{FloatOf(call.args[0]), FloatOf(call.args[1]), FloatOf(call.args[2])};
+            const game::RwV3d to{FloatOf(call.args[3]), FloatOf(call.args[4]), FloatOf(call.args[5])};
+            const float dx = to.x - from.x;
+            const float dy = to.y - from.y;
+            const float dz = to.z - from.z;
+            if (std::fabs(std::sqrt(dx * dx + dy * dy + dz * dz) - 60.0f) < 1e-3f) pellets.emplace_back(from, to);
+        }
+        return pellets;
     }
 
     // The game's fire routine for the weapon in the player's host slot, as the game calls it.
@@ -281,7 +291,7 @@ TEST_F(EngineScenario, SaveWhileEquippedWritesThePreviousWeapon) {
 }
 
 // The game's fire routine for the player's host slot fires through the engine: the round is paid,
-// the shot reaches the Scorvane's seam from the hand along the camera's aim, and a second shot
+// seven pellets leave the hand along the camera's aim with the muzzle's light, and a second shot
 // inside the 192 ms interval is refused without paying; after the interval it fires again. A
 // finite reserve without reloading lets every shot show its round.
 TEST_F(EngineScenario, FireSpendsARoundAndRefusesDuringCooldown) {
@@ -296,16 +306,19 @@ TEST_F(EngineScenario, FireSpendsARoundAndRefusesDuringCooldown) {
 
     ClearCalls();
     ASSERT_TRUE(FireFromHostSlot());
-    EngineShotRecord shots = Shots();
-    EXPECT_EQ(shots.count, 1u);
-    EXPECT_EQ(shots.weaponId, kScorvane);
-    EXPECT_FLOAT_EQ(shots.origin.x, kRightHand.x);
-    EXPECT_FLOAT_EQ(shots.origin.y, kRightHand.y);
-    EXPECT_FLOAT_EQ(shots.origin.z, kRightHand.z);
-    const float length = std::sqrt(shots.direction.x * shots.direction.x + shots.direction.y * shots.direction.y +
-                                   shots.direction.z * shots.direction.z);
-    EXPECT_NEAR(length, 1.0f, 1e-4f);
-    EXPECT_GT(shots.direction.y, 0.99f) << "along the camera's aim, straight ahead";
+    const auto pellets = PelletLines();
+    ASSERT_EQ(pellets.size(), 7u);
+    for (const auto& [from, to] : pellets) {
+        EXPECT_FLOAT_EQ(from.x, kRightHand.x);
+        EXPECT_FLOAT_EQ(from.y, kRightHand.y);
+        EXPECT_FLOAT_EQ(from.z, kRightHand.z);
+    }
+    EXPECT_GT(pellets[3].second.y - kRightHand.y, 59.9f) << "the middle pellet along the camera's aim, straight ahead";
+    EXPECT_LT(pellets[0].second.x, pellets[6].second.x) << "the fan spreads across the aim";
+    const std::vector<Call> light = CallsTo(kAddPointLight);
+    ASSERT_EQ(light.size(), 1u);
+    EXPECT_FLOAT_EQ(FloatOf(light[0].args[1]), kRightHand.x);
+    EXPECT_FLOAT_EQ(FloatOf(light[0].args[7]), 5.0f);
     EXPECT_EQ(CountCalls(kFind3rdPersonCamTargetVector), 1u);
     EXPECT_EQ(State().magazine, 0u);
     EXPECT_EQ(State().reserve, 60u);
@@ -314,12 +327,12 @@ TEST_F(EngineScenario, FireSpendsARoundAndRefusesDuringCooldown) {
     EXPECT_FALSE(FireFromHostSlot()) << "inside the interval";
     RunFrame(100);
     EXPECT_FALSE(FireFromHostSlot()) << "100 ms later, still inside the interval";
-    EXPECT_EQ(Shots().count, 1u);
+    EXPECT_EQ(CountCalls(kAddPointLight), 1u);
     EXPECT_EQ(State().reserve, 60u);
 
     RunFrame(100);
     ASSERT_TRUE(FireFromHostSlot());
-    EXPECT_EQ(Shots().count, 2u);
+    EXPECT_EQ(CountCalls(kAddPointLight), 2u);
     EXPECT_EQ(State().reserve, 59u);
     EXPECT_EQ(Slot().total, 59u);
 }

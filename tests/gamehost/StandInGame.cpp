@@ -6,6 +6,7 @@
 #include "tests/gamehost/fakes/FakeFrontend.h"
 #include "tests/gamehost/fakes/FakePedTasks.h"
 #include "tests/gamehost/fakes/FakeRenderWare.h"
+#include "tests/gamehost/fakes/FakeShotRoutines.h"
 #include "tests/gamehost/fakes/FakeStreaming.h"
 #include "tests/gamehost/fakes/FakeText.h"
 #include "tests/gamehost/fakes/FakeWeapons.h"
@@ -28,6 +29,7 @@ bool StartStandInGame(Executable executable) {
     InstallFakeDirect3D();
     InstallFakeCamera();
     InstallFakeFrontend();
+    InstallFakeShotRoutines();
     return true;
 }
 

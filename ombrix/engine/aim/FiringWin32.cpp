@@ -236,13 +236,13 @@ bool WeaponRuntime::Fire(game::CEntity* targetEntity, const game::RwV3d* targetP
         return false;
     }
     if (Id() == kMarkTwoId) {
-        if (!seams.fireMarkTwoProjectile(*this, now, muzzle, direction)) return false;
+        if (!FireMarkIIProjectile(now, muzzle, direction)) return false;
         burstShotsLeft = 2;
         burstIntervalMs = 120;
         nextBurstMs = now + 120;
     } else if (Id() == kScorvaneId) {
         if (!gate.TryFire(now, 0)) return false;
-        seams.fireScorvanePellets(*this, muzzle, direction);
+        FireScorvanePellets(muzzle, direction);
     } else {
         const std::int32_t handle = PedHandle(owner);
         const bool fired =

@@ -4,8 +4,6 @@ namespace ombrix {
 
 EngineSeams DefaultEngineSeams() {
     EngineSeams s{};
-    s.fireMarkTwoProjectile = [](WeaponRuntime&, std::uint32_t, const game::RwV3d&, const game::RwV3d&) { return false; };
-    s.fireScorvanePellets = [](WeaponRuntime&, const game::RwV3d&, const game::RwV3d&) {};
     s.updateRuntime = [](WeaponRuntime&, std::uint32_t, float) {};
     s.renderRuntimeWorld = [](WeaponRuntime&, std::uint32_t) {};
     s.renderWithCarryPose = [](WeaponRuntime&, game::CPed*, CarryRenderMode, void (*)(void*), void*) { return false; };

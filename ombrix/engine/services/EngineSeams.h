@@ -1,10 +1,10 @@
 #pragma once
 
 // The narrow seams through which the engine reaches the parts of the weapons that arrive later:
-// the Mark II and Scorvane shots, the per-frame runtime update and world drawing, the asset
-// catalogue, the Vardel system, the Zimble Bomb's throw and the Quelloth Servant's portal. Each is
-// one plain function pointer with a default that refuses or does nothing, so the engine works (with
-// those weapons unavailable) until their code fills the seam.
+// the per-frame runtime update and world drawing, the asset catalogue, the Vardel system, the
+// Zimble Bomb's throw and the Quelloth Servant's portal. Each is one plain function pointer with a
+// default that refuses or does nothing, so the engine works (with those weapons unavailable) until
+// their code fills the seam.
 
 #include <cstdint>
 
@@ -23,10 +23,6 @@ struct ZimbleBombWorld;
 enum class CarryRenderMode : std::uint32_t { PlayerWeapon = 0, Ped = 1 };
 
 struct EngineSeams {
-    // Shots of weapons 2 and 3.
-    bool (*fireMarkTwoProjectile)(WeaponRuntime& runtime, std::uint32_t nowMs, const game::RwV3d& muzzle,
-                                  const game::RwV3d& direction);
-    void (*fireScorvanePellets)(WeaponRuntime& runtime, const game::RwV3d& origin, const game::RwV3d& direction);
     // Per-frame update, world drawing, HUD icon and the carry-posed draw of a runtime.
     void (*updateRuntime)(WeaponRuntime& runtime, std::uint32_t nowMs, float dt);
     void (*renderRuntimeWorld)(WeaponRuntime& runtime, std::uint32_t nowMs);

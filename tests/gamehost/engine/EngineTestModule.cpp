@@ -1,6 +1,6 @@
 // A small module that carries the weapon engine into the stand-in game without the hub, with
-// exports for the engine scenarios: it starts the engine, equips and holsters a built-in weapon, reads and sets its state,
-// and notes what reaches the Scorvane's shot seam. Every export catches everything.
+// exports for the engine scenarios: it starts the engine, equips and holsters a built-in weapon, and
+// reads and sets its state. Every export catches everything.
 
 #include <windows.h>
 
@@ -9,21 +9,11 @@
 
 #include "ombrix/engine/hooks/GameplayDetours.h"
 #include "ombrix/engine/hooks/GameplayHookTable.h"
-#include "ombrix/engine/services/EngineSeams.h"
 #include "ombrix/engine/services/EngineState.h"
 #include "ombrix/engine/services/WeaponEngine.h"
 #include "tests/gamehost/engine/EngineTestModule.h"
 
 namespace {
-
-EngineShotRecord shots;
-
-void NoteScorvanePellets(ombrix::WeaponRuntime& runtime, const game::RwV3d& origin, const game::RwV3d& direction) {
-    ++shots.count;
-    shots.weaponId = runtime.Id();
-    shots.origin = origin;
-    shots.direction = direction;
-}
 
 template <class Fn>
 auto Guard(Fn&& fn) -> decltype(fn()) {
@@ -40,7 +30,6 @@ extern "C" {
 
 __declspec(dllexport) int EngineTest_Start(const wchar_t* gameFolder) {
     return Guard([&] {
-        ombrix::Seams().fireScorvanePellets = &NoteScorvanePellets;
         return ombrix::InitializeWeapons(std::filesystem::path(gameFolder)) ? 1 : 0;
     });
 }
@@ -70,10 +59,6 @@ __declspec(dllexport) int EngineTest_ApplySettings(std::uint32_t index, const we
 // Where the hook of a table row calls the function's previous owner (0 when not hooked).
 __declspec(dllexport) std::uint32_t EngineTest_Trampoline(std::uint32_t row) {
     return Guard([&] { return row < ombrix::kGameplayHookCount ? ombrix::WeaponHook(row).Trampoline() : 0u; });
-}
-
-__declspec(dllexport) void EngineTest_Shots(EngineShotRecord* out) {
-    if (out != nullptr) *out = shots;
 }
 
 }  // extern "C"

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "game/CallingConventions.h"
+#include "game/FieldAccess.h"
+#include "game/Ped.h"
+#include "game/WorldQueries.h"
+#include "tests/gamehost/HubScenario.h"
+#include "tests/gamehost/fakes/FakeCamera.h"
+#include "tests/gamehost/fakes/FakeShotRoutines.h"
+#include "tests/gamehost/image/FakeRoutine.h"
+#include "tests/gamehost/image/GameData.h"
+
+// The built-in weapons' shots through the hub from dist/, seen from the game's side: which people
+// the game is told were hit, by whom and how hard.
+
+using namespace gamehost;
+
+namespace {
+
+// Where each Scorvane pellet (a line test 60 units long, in firing order) meets a person: the pool
+// slot of the person and the distance from the muzzle.
+struct PelletTarget {
+    std::size_t poolIndex;
+    float distance;
+};
+constexpr PelletTarget kPelletTargets[7] = {{0, 5.0f}, {0, 5.0f}, {0, 5.0f}, {2, 20.0f},
+                                            {2, 20.0f}, {3, 30.0f}, {3, 30.0f}};
+int pelletsTested = 0;
+
+bool GAME_CDECL PelletLineTest(const game::RwV3d* from, const game::RwV3d* to, game::ColPoint* point,
+                               game::CEntity** entity, bool, bool, bool, bool, bool, bool, bool, bool) {
+    RecordCall(kProcessLineOfSight,
+               {Word(from->x), Word(from->y), Word(from->z), Word(to->x), Word(to->y), Word(to->z)});
+    const game::RwV3d d{to->x - from->x, to->y - from->y, to->z - from->z};
+    const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    if (std::fabs(length - 60.0f) > 1e-3f || pelletsTested >= 7) return false;
+    const PelletTarget& target = kPelletTargets[pelletsTested++];
+    const float s = target.distance / length;
+    point->point = {from->x + d.x * s, from->y + d.y * s, from->z + d.z * s};
+    point->normal = {-d.x / length, -d.y / length, -d.z / length};
+    *entity = reinterpret_cast<game::CEntity*>(PedAt(target.poolIndex));
+    return true;
+}
+
+// A person in a free slot of the ped pool: in use, alive, with an intelligence.
+void PlacePerson(std::size_t poolIndex) {
+    SetPedSlotInUse(poolIndex, true);
+    game::CPed* ped = PedAt(poolIndex);
+    game::ByteAt(ped, game::entity::kTypeByte) = game::entity::kTypePed;
+    Health(ped) = 100.0f;
+    PedField<void*>(ped, game::ped::kIntelligence) = GameAlloc(0x100);
+}
+
+bool FireFromHostSlot() {
+    using Fire = std::uint8_t(__attribute__((thiscall))*)(void*, void*, void*, void*, void*, void*, void*);
+    return reinterpret_cast<Fire>(0x742300)(&PedSlot(PlayerPed(), kShotgunSlot), PlayerPed(), nullptr, nullptr,
+                                            nullptr, nullptr, nullptr) != 0;
+}
+
+}  // namespace
+
+// One Scorvane shot whose pellets 0-2, 3-4 and 5-6 meet people at 5, 20 and 30 units: each person
+// is hit once, by the player, with weapon type 31 on body part 3, for the sum of its pellets; the
+// event pool is probed first and left as it was.
+TEST_F(HubScenario, ScorvanePelletsHurtEachPersonOnceWithTheirSum) {
+    if (!StartInGameFolder(L"hub-scorvane-pellets")) return;
+    game::CPed* player = PlayerPed();
+    PedSlot(player, kShotgunSlot) = game::WeaponSlot{25, 0, 1, 8, 0, {0, 0}};
+    CurrentSlot(player) = 0;
+    StartHub();
+    if (HasFatalFailure()) return;
+    for (std::size_t index : {0u, 2u, 3u}) PlacePerson(index);
+    LayOutShotEventPool(40);
+    PlaceRoutine(kProcessLineOfSight, &PelletLineTest);
+    ASSERT_EQ(Select(3, 1), 1) << "the Scorvane";
+
+    ClearCalls();
+    ASSERT_TRUE(FireFromHostSlot());
+    EXPECT_EQ(pelletsTested, 7);
+    const std::vector<Call> damage = CallsTo(kGenerateWeaponDamage);
+    ASSERT_EQ(damage.size(), 3u);
+    const struct {
+        std::size_t poolIndex;
+        std::int32_t amount;
+    } expected[] = {{0, 1500}, {2, 712}, {3, 600}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(damage[i].args[0], Word(PedAt(expected[i].poolIndex))) << i;
+        EXPECT_EQ(damage[i].args[1], Word(player)) << i;
+        EXPECT_EQ(damage[i].args[2], 31u);
+        EXPECT_EQ(static_cast<std::int32_t>(damage[i].args[3]), expected[i].amount) << i;
+        EXPECT_EQ(damage[i].args[4], 3u);
+        EXPECT_EQ(damage[i].args[5], kFakeHitDirection);
+    }
+    EXPECT_EQ(CountCalls(kTakeEventEntry), 3u * 16u);
+    EXPECT_EQ(CountCalls(kGiveEventEntry), 3u * 16u);
+}
