@@ -299,9 +299,17 @@ TEST_F(EngineScenario, FireSpendsARoundAndRefusesDuringCooldown) {
     EngineShotRecord shots = Shots();
     EXPECT_EQ(shots.count, 1u);
     EXPECT_EQ(shots.weaponId, kScorvane);
-    EXPECT_FLOAT_EQ(shots.origin.x, kRightHand.x);
-    EXPECT_FLOAT_EQ(shots.origin.y, kRightHand.y);
-    EXPECT_FLOAT_EQ(shots.origin.z, kRightHand.z);
+    // Without a posed hand the hand bone carries the Scorvane's muzzle offset, and the way from the
+    // hand to the muzzle is tested for clearance.
+    const game::RwV3d muzzle{kRightHand.x + 0.65f, kRightHand.y + 0.02f, kRightHand.z + 0.12f};
+    EXPECT_FLOAT_EQ(shots.origin.x, muzzle.x);
+    EXPECT_FLOAT_EQ(shots.origin.y, muzzle.y);
+    EXPECT_FLOAT_EQ(shots.origin.z, muzzle.z);
+    const std::vector<Call> clearance = CallsTo(kProcessLineOfSight);
+    ASSERT_FALSE(clearance.empty());
+    EXPECT_FLOAT_EQ(FloatOf(clearance[0].args[0]), kRightHand.x);
+    EXPECT_FLOAT_EQ(FloatOf(clearance[0].args[3]), muzzle.x);
+    EXPECT_FLOAT_EQ(FloatOf(clearance[0].args[5]), muzzle.z);
     const float length = std::sqrt(shots.direction.x * shots.direction.x + shots.direction.y * shots.direction.y +
                                    shots.direction.z * shots.direction.z);
     EXPECT_NEAR(length, 1.0f, 1e-4f);
