@@ -142,9 +142,10 @@ inline constexpr std::uint32_t kVehicle = 0x58C;  // CVehicle* the ped is in or 
 inline constexpr std::uint32_t kRightHandBone = 25;
 }  // namespace ped
 
-// A bone's position in the world, updating the skin's matrices first when asked.
-inline void GetBonePosition(CPed* ped, RwV3d* out, std::uint32_t bone, bool updateSkin) {
-    At<void(GAME_THISCALL*)(CPed*, RwV3d*, std::uint32_t, bool)>(0x5E01C0)(ped, out, bone, updateSkin);
+// Transforms an offset in a bone's frame into the world, in place, updating the skin's matrices
+// first when asked; the bone's own position is the offset (0, 0, 0).
+inline void BoneOffsetToWorld(CPed* ped, RwV3d* offsetInOut, std::uint32_t bone, bool updateSkin) {
+    At<void(GAME_THISCALL*)(CPed*, RwV3d*, std::uint32_t, bool)>(0x5E01C0)(ped, offsetInOut, bone, updateSkin);
 }
 
 }  // namespace game

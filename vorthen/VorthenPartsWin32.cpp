@@ -211,7 +211,7 @@ void VorthenParts::OnPedRenderDrawn(Runtime& rt) {
 Vec3 VorthenParts::MuzzlePosition(Runtime& rt, std::uint32_t nowMs) {
     // The point goes in as the offset in the bone's frame and comes back in the world.
     game::RwV3d muzzle{rt.muzzleOffset[0], rt.muzzleOffset[1], rt.muzzleOffset[2]};
-    game::GetBonePosition(rt.carrier, &muzzle, kProfile.muzzleHandBone, true);
+    game::BoneOffsetToWorld(rt.carrier, &muzzle, kProfile.muzzleHandBone, true);
     weaponlib::CarryPoseBackup backup;
     weaponlib::CarryPose::Apply(backup, carryPose, rt.carrier, nowMs, rt.presentationRunning != 0,
                                 rt.reloadAnimation.BlendAmount(rt.carrier));

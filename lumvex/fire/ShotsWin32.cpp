@@ -39,7 +39,7 @@ void AddGlowLight(const PointLightGlow& light) {
 Vector3 MuzzlePosition(const Runtime& rt) {
     game::RwV3d point{rt.muzzleOffset[0], rt.muzzleOffset[1], rt.muzzleOffset[2]};
     // The routine takes the offset in the bone's frame and gives back its world position.
-    game::GetBonePosition(rt.carrier, &point, kProfile.muzzleHandBone, true);
+    game::BoneOffsetToWorld(rt.carrier, &point, kProfile.muzzleHandBone, true);
     return FromGame(point);
 }
 

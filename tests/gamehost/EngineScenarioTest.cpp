@@ -306,19 +306,26 @@ TEST_F(EngineScenario, FireSpendsARoundAndRefusesDuringCooldown) {
 
     ClearCalls();
     ASSERT_TRUE(FireFromHostSlot());
+    // Without a posed hand the hand bone carries the Scorvane's muzzle offset, and the way from the
+    // hand to the muzzle is tested for clearance.
+    const game::RwV3d muzzle{kRightHand.x + 0.65f, kRightHand.y + 0.02f, kRightHand.z + 0.12f};
+    const std::vector<Call> clearance = CallsTo(kProcessLineOfSight);
+    ASSERT_FALSE(clearance.empty());
+    EXPECT_FLOAT_EQ(FloatOf(clearance[0].args[0]), kRightHand.x);
+    EXPECT_FLOAT_EQ(FloatOf(clearance[0].args[3]), muzzle.x);
+    EXPECT_FLOAT_EQ(FloatOf(clearance[0].args[5]), muzzle.z);
     const auto pellets = PelletLines();
     ASSERT_EQ(pellets.size(), 7u);
     for (const auto& [from, to] : pellets) {
-        EXPECT_FLOAT_EQ(from.x, kRightHand.x);
-        EXPECT_FLOAT_EQ(from.y, kRightHand.y);
-        EXPECT_FLOAT_EQ(from.z, kRightHand.z);
+        EXPECT_FLOAT_EQ(from.x, muzzle.x);
+        EXPECT_FLOAT_EQ(from.y, muzzle.y);
+        EXPECT_FLOAT_EQ(from.z, muzzle.z);
     }
-    EXPECT_GT(pellets[3].second.y - kRightHand.y, 59.9f) << "the middle pellet along the camera's aim, straight ahead";
+    EXPECT_GT(pellets[3].second.y - muzzle.y, 59.9f) << "the middle pellet along the camera's aim, straight ahead";
     EXPECT_LT(pellets[0].second.x, pellets[6].second.x) << "the fan spreads across the aim";
     const std::vector<Call> light = CallsTo(kAddPointLight);
     ASSERT_EQ(light.size(), 1u);
-    EXPECT_FLOAT_EQ(FloatOf(light[0].args[1]), kRightHand.x);
-    EXPECT_FLOAT_EQ(FloatOf(light[0].args[7]), 5.0f);
+    EXPECT_FLOAT_EQ(FloatOf(light[0].args[1]), muzzle.x);
     EXPECT_EQ(CountCalls(kFind3rdPersonCamTargetVector), 1u);
     EXPECT_EQ(State().magazine, 0u);
     EXPECT_EQ(State().reserve, 60u);

@@ -88,18 +88,34 @@ TEST_F(HubScenario, BadSettingsLineIsLoggedAtLoad) {
     EXPECT_EQ(log[0].rfind("[wheel] Line 2", 0), 0u) << log[0];
 }
 
-// A file where the hub's data folder belongs: start-up ends silently and the hub does nothing.
+// A file where the hub's data folder belongs: start-up ends silently and the hub does nothing but
+// pass a weapon module's own selection to that module.
 TEST_F(HubScenario, DataFolderBlockedByAFileLeavesTheHubSilent) {
     Start(L"hub-blocked-folder");
     {
         std::ofstream out(std::filesystem::path(game_->Path() + L"\\OmbrixWeapons"), std::ios::binary);
         out << "not a folder";
     }
-    ASSERT_NE(Load(L"OmbrixWeapons.asi"), nullptr);
+    ASSERT_TRUE(WriteWeaponAssets(game_->Path(), WeaponModule::VorthenGun, {}));
+    ASSERT_NE(Load(L"VorthenGun.asi"), nullptr);
+    hub_ = Load(L"OmbrixWeapons.asi");
+    ASSERT_NE(hub_, nullptr);
+    game::CPed* player = PlayerPed();
+    PedSlot(player, kShotgunSlot) = game::WeaponSlot{25, 0, 1, 8, 0, {0, 0}};
+    CurrentSlot(player) = 0;
     RunFrames(30);
     bool exists = true;
     HubLog(&exists);
     EXPECT_FALSE(exists);
+
+    // The hub that never started leaves VorthenGun's own key working: the module alone is bound.
+    PressKey(VK_F8);
+    RunFrame();
+    ReleaseKey(VK_F8);
+    RunFrame();
+    EXPECT_EQ(PedSlot(player, kShotgunSlot).type, kVorthenCarrier);
+    EXPECT_EQ(CurrentSlot(player), kShotgunSlot);
+    EXPECT_EQ(Select(4, 0), 0) << "engine weapons wait for the hub's start";
 }
 
 // A weapon module of the right name loaded from a subfolder is never bound: the hub keeps waiting,

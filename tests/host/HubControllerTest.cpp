@@ -99,6 +99,15 @@ TEST_F(HubController, MenuInputRefusalNamesItsCauseOnce) {
         EXPECT_EQ(fake.log, (Lines{c.cause, ombrix::kMenuInputCheckFailed, ombrix::kMenuInputCheckFailed,
                                    ombrix::kMenuInputCheckFailed}));
     }
+    // Earlier refusals that spent the three lines do not hide the cause.
+    fixtures::InstallFakeHub();
+    fake.engineStarts = false;
+    for (int i = 0; i < 3; ++i) Frame();
+    fake.engineStarts = true;
+    fake.menuInput = ombrix::MenuInputInstall::EntryDiffers;
+    for (int i = 0; i < 10; ++i) Frame();
+    EXPECT_EQ(fake.log, (Lines{ombrix::kEngineNotReady, ombrix::kEngineNotReady, ombrix::kEngineNotReady,
+                               ombrix::kMenuInputEntryDiffers}));
 }
 
 TEST_F(HubController, SettingsRefusedAtStartAreReported) {

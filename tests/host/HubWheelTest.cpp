@@ -199,6 +199,13 @@ TEST(WheelIcons, PathAndStructuralCheckOfTheTextureFile) {
     const auto good = fixtures::WriteTexDictionary({{"wheel_lumvex"}, {"wheel_vorthen", 8, 8, 4}});
     EXPECT_TRUE(IsWellFormedTexDictionary(good));
     EXPECT_TRUE(IsWellFormedTexDictionary(fixtures::WriteTexDictionary({})));
+    for (const std::uint32_t platform : {8u, 9u}) {
+        for (const std::uint8_t dxt : {1, 3, 5}) {
+            EXPECT_TRUE(IsWellFormedTexDictionary(
+                fixtures::WriteTexDictionary({{"wheel_lumvex", 8, 8, 2, 0, platform, dxt}})))
+                << "platform " << platform << ", DXT" << int{dxt};
+        }
+    }
 
     struct Case {
         const char* name;
@@ -217,6 +224,11 @@ TEST(WheelIcons, PathAndStructuralCheckOfTheTextureFile) {
     bad.push_back({"unterminated name", fixtures::WriteTexDictionary({{std::string(32, 'x')}})});
     bad.push_back({"no levels", fixtures::WriteTexDictionary({{"wheel_lumvex", 4, 4, 0}})});
     bad.push_back({"zero width", fixtures::WriteTexDictionary({{"wheel_lumvex", 0, 4, 1}})});
+    // A Direct3D 8 DXT1 texture keeps its kind in the compression byte, not where the FourCC would be.
+    bad.push_back({"Direct3D 8 DXT1 with blocks of 16 bytes",
+                   fixtures::WriteTexDictionary({{"wheel_lumvex", 8, 8, 1, 4 * 8, 8, 1}})});
+    bad.push_back({"Direct3D 9 DXT1 with blocks of 16 bytes",
+                   fixtures::WriteTexDictionary({{"wheel_lumvex", 8, 8, 1, 4 * 8, 9, 1}})});
     auto clump = good;
     clump[0] = 0x10;
     bad.push_back({"no dictionary chunk", clump});

@@ -88,6 +88,34 @@ TEST(InventoryBridgeIdentity, SizeLimitAndTruncation) {
     }
 }
 
+// A failed read is no verdict: tried again a second later, told once; a judgement is final.
+TEST(InventoryBridgeIdentity, AFailedReadIsRetriedEverySecondAndAVerdictIsKept) {
+    using Read = ombrix::ExecutableFileRead;
+    ombrix::ExecutableFileCheck check;
+    ASSERT_TRUE(ombrix::MayReadExecutableFile(check, 5000));
+    EXPECT_TRUE(ombrix::NoteExecutableFileRead(check, Read::Unreadable, 5000)) << "the first failure is told";
+    EXPECT_FALSE(check.verdict.has_value());
+    EXPECT_FALSE(ombrix::MayReadExecutableFile(check, 5999));
+    ASSERT_TRUE(ombrix::MayReadExecutableFile(check, 6000));
+    EXPECT_FALSE(ombrix::NoteExecutableFileRead(check, Read::Unreadable, 6000)) << "told once";
+    EXPECT_FALSE(ombrix::MayReadExecutableFile(check, 6500));
+    ASSERT_TRUE(ombrix::MayReadExecutableFile(check, 7200));
+    EXPECT_FALSE(ombrix::NoteExecutableFileRead(check, Read::Accepted, 7200));
+    EXPECT_EQ(check.verdict, true);
+    EXPECT_FALSE(ombrix::MayReadExecutableFile(check, 60000)) << "a judged file is not read again";
+
+    ombrix::ExecutableFileCheck refused;
+    EXPECT_FALSE(ombrix::NoteExecutableFileRead(refused, Read::Refused, 0));
+    EXPECT_EQ(refused.verdict, false);
+    EXPECT_FALSE(ombrix::MayReadExecutableFile(refused, 100000));
+
+    // The tick count wraps after 49 days; a failure just before the wrap is still a second old after it.
+    ombrix::ExecutableFileCheck wrapped;
+    ombrix::NoteExecutableFileRead(wrapped, Read::Unreadable, 0xFFFFFF00u);
+    EXPECT_FALSE(ombrix::MayReadExecutableFile(wrapped, 0x100u));
+    EXPECT_TRUE(ombrix::MayReadExecutableFile(wrapped, 0x300u));
+}
+
 TEST(InventoryBridge, HostSlots) {
     const int expected[] = {2, 3, 2, 3, 2, 5, 5, 5, 5, 5};
     for (int i = 0; i < 10; ++i) EXPECT_EQ(ombrix::HostSlotOfIndex(i), expected[i]) << i;

@@ -144,13 +144,14 @@ bool WeaponRuntime::ComputeAimRay(game::CEntity* entity, const game::RwV3d* poin
     Vector3 muzzle = MuzzleOffsetAt(now);
     Vector3 hand{};
     if (!backup.TransformPoint(muzzle)) {
-        game::RwV3d bone{};
-        game::GetBonePosition(owner, &bone, game::ped::kRightHandBone, true);
+        // The hand bone carries the muzzle offset itself, so the offset and the clearance test stay.
+        game::RwV3d bone = ToRw(muzzle);
+        game::BoneOffsetToWorld(owner, &bone, game::ped::kRightHandBone, true);
         muzzle = ToVector(bone);
     }
     if (!backup.TransformPoint(hand)) {
         game::RwV3d bone{};
-        game::GetBonePosition(owner, &bone, game::ped::kRightHandBone, true);
+        game::BoneOffsetToWorld(owner, &bone, game::ped::kRightHandBone, true);
         hand = ToVector(bone);
     }
     if (releaseFrame != nullptr) {

@@ -6,6 +6,7 @@
 #include "game/GameState.h"
 #include "game/VehicleTasks.h"
 #include "game/Weapons.h"
+#include "ombrix/engine/hooks/DetourGuard.h"
 #include "ombrix/engine/hooks/GameplayDetours.h"
 #include "ombrix/engine/services/EngineGame.h"
 #include "ombrix/engine/services/EngineSeams.h"
@@ -48,24 +49,9 @@ bool IsLivePedSlot(const game::CPed* ped) {
     return ped != nullptr && pool != nullptr && weaponlib::IsLivePedPoolSlot(*pool, ped);
 }
 
-// Runs the engine's part; when it throws before the original ran, the original runs unchanged.
 template <class Engine, class Original>
 auto Guarded(Engine&& engine, Original&& original) -> decltype(original()) {
-    bool originalCalled = false;
-    auto callOriginal = [&]() {
-        originalCalled = true;
-        return original();
-    };
-    try {
-        return engine(callOriginal);
-    } catch (...) {
-        if (originalCalled) return decltype(original()){};
-    }
-    try {
-        return original();
-    } catch (...) {
-        return decltype(original()){};
-    }
+    return GuardedDetour(std::forward<Engine>(engine), std::forward<Original>(original));
 }
 
 }  // namespace

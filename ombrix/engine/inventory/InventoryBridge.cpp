@@ -69,6 +69,22 @@ bool AreBridgeCallbacksComplete(const InventoryBridgeCallbacks& callbacks) {
            callbacks.isSelecting != nullptr;
 }
 
+bool MayReadExecutableFile(const ExecutableFileCheck& check, std::uint32_t nowMs) {
+    if (check.verdict.has_value()) return false;
+    return !check.readFailed || nowMs - check.failedAtMs >= kExecutableReadRetryMs;
+}
+
+bool NoteExecutableFileRead(ExecutableFileCheck& check, ExecutableFileRead read, std::uint32_t nowMs) {
+    if (read != ExecutableFileRead::Unreadable) {
+        check.verdict = read == ExecutableFileRead::Accepted;
+        return false;
+    }
+    const bool first = !check.readFailed;
+    check.readFailed = true;
+    check.failedAtMs = nowMs;
+    return first;
+}
+
 std::int32_t BridgeGiveWeapon(const InventoryBridgeCallbacks& callbacks, std::uint8_t& busy, const GiveWeaponCall& call) {
     if (busy != 0 || !AreBridgeCallbacksComplete(callbacks) || callbacks.isSelecting() || !call.eligible) {
         return call.callOriginal(call.context);

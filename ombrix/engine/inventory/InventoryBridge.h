@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 
 namespace ombrix {
 
@@ -38,6 +39,26 @@ bool VerifyGameExecutableImage(const std::uint8_t* data, std::uint64_t size);
 
 bool AreBridgeCallbacksComplete(const InventoryBridgeCallbacks& callbacks);
 
+// What one reading of the executable file came to: a judgement of its bytes, or none at all.
+enum class ExecutableFileRead { Accepted, Refused, Unreadable };
+
+inline constexpr std::uint32_t kExecutableReadRetryMs = 1000;
+inline constexpr const char* kBridgeExecutableUnreadable =
+    "Inventory bridge could not read the game executable; it will try again.";
+
+// The verdict on the executable file, kept for the process once its bytes were judged. A read that
+// failed (the file locked, a sharing violation) is no verdict: it is tried again on a later start,
+// at most once a second, and its failure is told once.
+struct ExecutableFileCheck {
+    std::optional<bool> verdict;
+    bool readFailed = false;
+    std::uint32_t failedAtMs = 0;
+};
+// True when the file is to be read now: no verdict yet, and no failed read within the last second.
+bool MayReadExecutableFile(const ExecutableFileCheck& check, std::uint32_t nowMs);
+// Takes in one read; true when its failure is the first and is to be logged.
+bool NoteExecutableFileRead(ExecutableFileCheck& check, ExecutableFileRead read, std::uint32_t nowMs);
+
 // One give-weapon call. eligible: the call is the player's pick-up of a known type; weaponSlot:
 // the type's stock slot. callOriginal runs the game's routine and gives its result.
 struct GiveWeaponCall {
@@ -51,5 +72,6 @@ std::int32_t BridgeGiveWeapon(const InventoryBridgeCallbacks& callbacks, std::ui
 // The game build (InventoryBridgeWin32.cpp).
 bool InstallInventoryBridge(InventoryBridgeCallbacks callbacks);
 bool VerifyGameExecutableFile(const std::filesystem::path& path);
+ExecutableFileRead ReadGameExecutableFile(const std::filesystem::path& path);
 
 }  // namespace ombrix

@@ -1,5 +1,5 @@
-// The give-weapon hook and its start-up checks. The executable file is read and judged once per
-// process; the verdict is kept, since the file does not change under a running game.
+// The give-weapon hook and its start-up checks. The executable file is judged once per process; the
+// verdict is kept, since the file does not change under a running game.
 
 #include <windows.h>
 
@@ -34,7 +34,7 @@ kit::InlineHook& giveWeaponHook = *[] {
     return hook;
 }();
 std::uint8_t bridgeBusy = 0;
-std::optional<bool> executableVerdict;
+ExecutableFileCheck executableCheck;
 // A lasting refusal is told once, not on every frame the hub tries again.
 const char* lastBridgeRefusal = nullptr;
 
@@ -89,20 +89,28 @@ std::int32_t GAME_THISCALL GiveWeaponDetour(game::CPed* ped, std::uint32_t type,
 
 }  // namespace
 
-bool VerifyGameExecutableFile(const std::filesystem::path& path) {
+ExecutableFileRead ReadGameExecutableFile(const std::filesystem::path& path) {
     FILE* file = _wfopen(path.c_str(), L"rb");
-    if (file == nullptr) return false;
+    if (file == nullptr) return ExecutableFileRead::Unreadable;
     struct Closer {
         FILE* f;
         ~Closer() { std::fclose(f); }
     } closer{file};
-    if (_fseeki64(file, 0, SEEK_END) != 0) return false;
+    if (_fseeki64(file, 0, SEEK_END) != 0) return ExecutableFileRead::Unreadable;
     const long long size = _ftelli64(file);
-    if (size < 0 || static_cast<std::uint64_t>(size) > kExecutableFileLimit) return false;
-    if (_fseeki64(file, 0, SEEK_SET) != 0) return false;
+    if (size < 0) return ExecutableFileRead::Unreadable;
+    if (static_cast<std::uint64_t>(size) > kExecutableFileLimit) return ExecutableFileRead::Refused;
+    if (_fseeki64(file, 0, SEEK_SET) != 0) return ExecutableFileRead::Unreadable;
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    if (!bytes.empty() && std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) return false;
-    return VerifyGameExecutableImage(bytes.data(), bytes.size());
+    if (!bytes.empty() && std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
+        return ExecutableFileRead::Unreadable;
+    }
+    return VerifyGameExecutableImage(bytes.data(), bytes.size()) ? ExecutableFileRead::Accepted
+                                                                 : ExecutableFileRead::Refused;
+}
+
+bool VerifyGameExecutableFile(const std::filesystem::path& path) {
+    return ReadGameExecutableFile(path) == ExecutableFileRead::Accepted;
 }
 
 bool InstallInventoryBridge(InventoryBridgeCallbacks callbacks) {
@@ -114,8 +122,14 @@ bool InstallInventoryBridge(InventoryBridgeCallbacks callbacks) {
         const std::wstring executable = weaponlib::LoadedModulePath(nullptr);
         if (executable.empty()) return false;
         if (!weaponlib::IsSamePathLexically(weaponlib::ParentFolder(executable), weaponBaseFolder.wstring())) return false;
-        if (!executableVerdict.has_value()) executableVerdict = VerifyGameExecutableFile(executable);
-        if (!*executableVerdict || !weaponlib::IsAddressInModuleFile(game::kGiveWeaponRoutine, executable)) {
+        if (const std::uint32_t now = GetTickCount(); MayReadExecutableFile(executableCheck, now)) {
+            if (NoteExecutableFileRead(executableCheck, ReadGameExecutableFile(executable), now) &&
+                bridgeCallbacks.log != nullptr) {
+                bridgeCallbacks.log(kBridgeExecutableUnreadable);
+            }
+        }
+        if (!executableCheck.verdict.has_value()) return false;
+        if (!*executableCheck.verdict || !weaponlib::IsAddressInModuleFile(game::kGiveWeaponRoutine, executable)) {
             LogRefusal(kBridgeIdentityRefused);
             return false;
         }

@@ -207,10 +207,9 @@ bool RunLazyStart() {
         return false;
     }
     if (const MenuInputInstall menuInput = ports.installMenuInput(); menuInput != MenuInputInstall::Installed) {
-        if (CountFailure()) {
-            LogMenuInputRefusal(menuInput);
-            ports.log(kMenuInputCheckFailed);
-        }
+        // The cause is told even when earlier failures have spent the counted lines.
+        LogMenuInputRefusal(menuInput);
+        if (CountFailure()) ports.log(kMenuInputCheckFailed);
         return false;
     }
     hubInitialized = true;

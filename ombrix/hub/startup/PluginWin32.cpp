@@ -115,8 +115,10 @@ Plugin::Plugin() {
         const std::wstring path = weaponlib::LoadedModulePath(self);
         if (path.empty()) return;
         pluginFolder = std::filesystem::path(path).parent_path().wstring();
-        std::filesystem::create_directories(DataFolder());
+        // Before anything that can fail: a hub that never starts still binds a weapon module that
+        // asks it to select its own weapon.
         InstallGamePorts();
+        std::filesystem::create_directories(DataFolder());
         keyNameSource = &LayoutKeyName;
         LoadSettingsAtStart();
         slotweapon::RegisterAllOrNone(kHandlerSteps, std::size(kHandlerSteps));

@@ -45,11 +45,11 @@ bool NameEnds(std::span<const std::uint8_t> field) {
     return std::find(field.begin(), field.end(), 0) != field.end();
 }
 
-std::uint64_t LevelLimit(std::uint32_t width, std::uint32_t height, std::uint32_t depth, std::uint32_t fourCc,
-                         bool compressed) {
-    if (compressed) {
+// blockBytes: bytes per 4x4 block of a compressed raster, 0 when it is not compressed.
+std::uint64_t LevelLimit(std::uint32_t width, std::uint32_t height, std::uint32_t depth, std::uint32_t blockBytes) {
+    if (blockBytes != 0) {
         const std::uint64_t blocks = std::uint64_t{std::max(1u, (width + 3) / 4)} * std::max(1u, (height + 3) / 4);
-        return blocks * (fourCc == kFourCcDxt1 ? 8 : 16);
+        return blocks * blockBytes;
     }
     return (std::uint64_t{width} * height * depth + 7) / 8;
 }
@@ -69,6 +69,10 @@ bool IsWellFormedNative(std::span<const std::uint8_t> native) {
     const std::uint8_t compression = b[87];
     if (width == 0 || height == 0 || width > 4096 || height > 4096 || levels == 0 || levels > 13) return false;
     const bool compressed = platform == 9 ? (compression & 0x08) != 0 : compression != 0;
+    // Direct3D 9 names the kind by its FourCC; Direct3D 8 keeps the alpha flag there and the kind
+    // in the compression byte itself (1 is DXT1).
+    const bool dxt1 = platform == 9 ? fourCc == kFourCcDxt1 : compression == 1;
+    const std::uint32_t blockBytes = !compressed ? 0 : dxt1 ? 8 : 16;
     if (!compressed && depth != 4 && depth != 8 && depth != 16 && depth != 32) return false;
     std::size_t cursor = kNativeHeader;
     if (rasterFormat & kFormatPal8) cursor += 256 * 4;
@@ -79,7 +83,7 @@ bool IsWellFormedNative(std::span<const std::uint8_t> native) {
         const std::uint32_t size = U32(b, cursor);
         cursor += 4;
         const std::uint32_t w = std::max(1u, width >> level), h = std::max(1u, height >> level);
-        if (size > LevelLimit(w, h, depth, fourCc, compressed) || b.size() - cursor < size) return false;
+        if (size > LevelLimit(w, h, depth, blockBytes) || b.size() - cursor < size) return false;
         cursor += size;
     }
     const auto extension = ChunkAt(native, at);

@@ -19,7 +19,8 @@ void GAME_THISCALL Find3rdPersonCamTargetVector(game::CCamera* camera, float ran
 
 void GAME_THISCALL GetBonePosition(game::CPed* ped, game::RwV3d* out, std::uint32_t bone, bool updateSkin) {
     RecordCall(kGetBonePosition, {Word(ped), bone, Word(updateSkin)});
-    if (out != nullptr) *out = kRightHand;
+    // The hand's frame is a pure translation to kRightHand: an offset comes back beside the hand.
+    if (out != nullptr) *out = {kRightHand.x + out->x, kRightHand.y + out->y, kRightHand.z + out->z};
 }
 
 bool GAME_CDECL ProcessLineOfSight(const game::RwV3d* from, const game::RwV3d* to, game::ColPoint*,

@@ -1,9 +1,10 @@
 #pragma once
 
 // What a shot asks of the game before it leaves the muzzle: the camera's third-person aiming
-// routine (0x514970), the position of a ped's bone (0x5E01C0) and the world's line test (0x56BA00).
-// The camera stands behind the player and looks straight along +y; the right hand is at a fixed
-// point; the line test never hits anything. Every call is recorded.
+// routine (0x514970), the world position of an offset in a ped's bone (0x5E01C0) and the world's line
+// test (0x56BA00). The camera stands behind the player and looks straight along +y; every bone's frame
+// is a translation to the right hand's fixed point; the line test never hits anything. Every call is
+// recorded.
 
 #include <cstdint>
 
