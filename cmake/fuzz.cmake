@@ -7,6 +7,8 @@ set(FUZZ_FIXTURES
     "${CMAKE_SOURCE_DIR}/tests/fixtures/LxrWriter.cpp"
     "${CMAKE_SOURCE_DIR}/tests/fixtures/LxvWriter.cpp"
     "${CMAKE_SOURCE_DIR}/tests/fixtures/ReloadIfpWriter.cpp"
+    "${CMAKE_SOURCE_DIR}/tests/fixtures/VardelHitIfpWriter.cpp"
+    "${CMAKE_SOURCE_DIR}/ombrix/engine/vardel/state/VardelHitIfp.cpp"
     "${CMAKE_SOURCE_DIR}/tests/fixtures/WaveFileWriter.cpp")
 
 add_compile_options(-Wall -Wextra -msse2 -g -O1 -fno-omit-frame-pointer)

@@ -12,6 +12,7 @@
 #include "tests/fixtures/LxrWriter.h"
 #include "tests/fixtures/LxvWriter.h"
 #include "tests/fixtures/ReloadIfpWriter.h"
+#include "tests/fixtures/VardelHitIfpWriter.h"
 #include "tests/fixtures/WaveFileWriter.h"
 
 namespace {
@@ -52,6 +53,12 @@ std::vector<Bytes> ReloadIfpSeeds() {
     return {fixtures::WriteReloadIfp(vorthen), fixtures::WriteReloadIfp(lumvex), fixtures::WriteReloadIfp(wide)};
 }
 
+std::vector<Bytes> VardelHitIfpSeeds() {
+    Bytes longer = fixtures::WriteVardelHitIfp({3});
+    longer[longer.size() - 1] ^= 0x40;  // a near miss: the last root key's z outside its range
+    return {fixtures::WriteVardelHitIfp(), fixtures::WriteVardelHitIfp({3}), longer};
+}
+
 std::vector<Bytes> LxrSeeds() {
     fixtures::LxrClip reload = fixtures::MakeLxrClip(4, 3, 900);
     return {fixtures::WriteLxr(fixtures::MakeLxrClip(3, 2, 1000)), fixtures::WriteLxr(fixtures::MakeLxrClip(5, 4, 600, "LXR2")),
@@ -80,6 +87,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path root = argv[1];
     WriteCorpus(root / "WaveFileFuzz", WaveSeeds());
     WriteCorpus(root / "ReloadIfpFuzz", ReloadIfpSeeds());
+    WriteCorpus(root / "VardelHitIfpFuzz", VardelHitIfpSeeds());
     WriteCorpus(root / "LxrFuzz", LxrSeeds());
     WriteCorpus(root / "LxvFuzz", LxvSeeds());
     WriteCorpus(root / "LxhFuzz", LxhSeeds());

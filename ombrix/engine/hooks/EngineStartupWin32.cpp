@@ -11,8 +11,11 @@
 #include "ombrix/engine/hooks/EngineStartup.h"
 #include "ombrix/engine/hooks/GameplayDetours.h"
 #include "ombrix/engine/hooks/HookOwnerCheck.h"
+#include "ombrix/engine/services/EngineSeams.h"
 #include "ombrix/engine/services/EngineState.h"
 #include "ombrix/engine/services/WeaponEngine.h"
+#include "ombrix/engine/vardel/glue/VardelGlue.h"
+#include "ombrix/engine/vardel/state/VardelGame.h"
 #include "weaponlib/guards/HookSiteGuards.h"
 #include "weaponlib/reload/AnimationHost.h"
 
@@ -108,6 +111,8 @@ bool InitializeWeapons(const std::filesystem::path& hubFolder) {
                 return false;
             }
         }
+        SetVardelGame(&GameVardelTable());
+        InstallVardelSeams(Seams());
         activeWeaponRuntime = nullptr;
         for (std::size_t i = 0; i < kEngineWeaponCount; ++i) {
             weaponRuntimes[i].reset();

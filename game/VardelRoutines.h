@@ -1,0 +1,51 @@
+#pragma once
+
+// Game routines and tables that the elemental weapons add to the air blast's: a bone's world
+// position, an entity's heading, the model information table and a collision model's box.
+
+#include <cstdint>
+
+#include "game/CallingConventions.h"
+#include "game/RenderWare.h"
+
+namespace game {
+
+struct CEntity;
+struct CPed;
+struct CColModel;
+
+// A bone's world position (CPed::GetBonePosition), updating the skin's matrices when asked.
+inline void GetPedBonePosition(CPed* ped, RwV3d* out, std::uint32_t bone, bool updateSkin) {
+    At<void(GAME_THISCALL*)(CPed*, RwV3d*, std::uint32_t, bool)>(0x5E4280)(ped, out, bone, updateSkin);
+}
+
+// Sets a placeable's heading in radians (CPlaceable::SetHeading).
+inline void SetEntityHeading(CEntity* entity, float heading) {
+    At<void(GAME_THISCALL*)(CEntity*, float)>(0x43E0C0)(entity, heading);
+}
+
+// The model information table: one pointer per model index, null when unused.
+inline constexpr std::uint32_t kModelInfoPointers = 0xA9B0C8;
+inline constexpr std::int32_t kModelInfoCount = 20000;
+namespace model_info {
+inline constexpr std::uint32_t kModelTypeSlot = 0x10;  // virtual table offset: the model type
+inline constexpr std::uint8_t kModelTypePed = 7;
+inline constexpr std::uint32_t kPedType = 0x28;        // int32, of a ped model
+}  // namespace model_info
+
+inline void* ModelInfoAt(std::int32_t index) {
+    if (index < 0 || index >= kModelInfoCount) return nullptr;
+    return reinterpret_cast<void* const*>(static_cast<std::uintptr_t>(kModelInfoPointers))[index];
+}
+inline std::uint8_t ModelInfoType(void* info) {
+    void** table = *reinterpret_cast<void***>(info);
+    return reinterpret_cast<std::uint8_t(GAME_THISCALL*)(void*)>(table[model_info::kModelTypeSlot / 4])(info);
+}
+
+// A collision model's bounding box (min, max) at its start, its sphere's radius at +0x24.
+namespace col_model {
+inline constexpr std::uint32_t kBoxMin = 0x00;  // RwV3d
+inline constexpr std::uint32_t kBoxMax = 0x0C;  // RwV3d
+}  // namespace col_model
+
+}  // namespace game

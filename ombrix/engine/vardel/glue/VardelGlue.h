@@ -1,0 +1,15 @@
+#pragma once
+
+// The elemental weapons joined to the engine: the game's table and the engine's seams.
+
+namespace ombrix {
+
+struct EngineSeams;
+struct VardelGame;
+
+// The table over the game itself (32-bit build only).
+const VardelGame& GameVardelTable();
+// Fills the engine's elemental-weapon seams with this system's operations.
+void InstallVardelSeams(EngineSeams& seams);
+
+}  // namespace ombrix

@@ -1,0 +1,46 @@
+#pragma once
+
+// References to game entities that survive their deletion, and the few entity reads every part of
+// the elemental weapons makes.
+
+#include <cmath>
+#include <cstdint>
+
+#include "game/FieldAccess.h"
+#include "ombrix/engine/vardel/state/VardelFields.h"
+#include "ombrix/engine/vardel/state/VardelGame.h"
+#include "ombrix/engine/vardel/state/VardelSystem.h"
+
+namespace ombrix {
+
+inline std::uint8_t EntityClass(const void* e) { return game::ByteAt(e, vardel_fields::kTypeByte) & 7u; }
+inline std::uint8_t EntityStatusOf(const void* e) { return game::ByteAt(e, vardel_fields::kTypeByte) >> 3; }
+inline std::uint8_t EntityArea(const void* e) { return game::ByteAt(e, vardel_fields::kArea); }
+inline bool IsFlaggedForRemoval(const void* e) { return (game::ByteAt(e, vardel_fields::kFlags1D) & 0x08) != 0; }
+inline float PedHealth(const void* e) { return game::FieldValue<float>(e, vardel_fields::kPedHealth); }
+inline float VehicleHealth(const void* e) { return game::FieldValue<float>(e, vardel_fields::kVehicleHealth); }
+inline bool IsAlive(float health) { return std::isfinite(health) && health > 0.0f; }
+inline V3 MoveSpeed(const void* e) { return game::FieldValue<V3>(e, vardel_fields::kMoveSpeed); }
+// The area rule: a stored area matches, and 13 is accepted from anywhere.
+inline bool AreaMatches(std::uint8_t area, std::uint32_t stored) {
+    return area == stored || area == vardel_fields::kAreaEverywhere;
+}
+// The target kind of an entity class, or -1.
+inline std::int32_t TargetKindOfClass(std::uint8_t cls) {
+    switch (cls) {
+        case vardel_fields::kClassPed: return 0;
+        case vardel_fields::kClassVehicle: return 1;
+        case vardel_fields::kClassObject: return 2;
+        default: return -1;
+    }
+}
+
+// The matrix position, or the placement's without a matrix.
+V3 VardelEntityPosition(const void* entity);
+
+VardelEntityRef MakeVardelEntityRef(void* entity);
+void* ResolveVardelEntityRef(const VardelEntityRef& ref);
+// A ped reference from a pool handle, when its slot still carries the handle's flag byte.
+VardelEntityRef VardelPedRefFromHandle(std::int32_t handle);
+
+}  // namespace ombrix

@@ -1,0 +1,20 @@
+#pragma once
+
+// The game animation block "wvardelhit" with the sixteen hit animations: loading it into the
+// game, judging whether the block we hold is still the game's, and whether a kind can fire.
+
+#include <cstdint>
+
+namespace ombrix {
+
+// Makes the hit animations usable; false with lastError set otherwise.
+bool LoadVardelHitAnimations(const wchar_t* folder);
+bool IsVardelAnimationBlockValid();
+bool IsVardelKindReady(std::uint32_t kind);
+// Drops our block reference when the block is still ours, loaded and referenced (game restart).
+void ReleaseVardelHitAnimationReference();
+// The RenderWare shutdown: the block's reference is already gone; usability ends, but the block
+// pointer, index and hierarchies are kept so that a block the game still holds is taken back.
+void ForgetVardelHitAnimations();
+
+}  // namespace ombrix
