@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "game/RenderWare.h"
+#include "ombrix/engine/quelloth/QuellothGame.h"
 #include "ombrix/engine/quelloth/state/QuellothState.h"
 
 namespace ombrix {

@@ -62,7 +62,7 @@ bool StepFlight(QuellothState& s, QuellothPortal& portal, std::uint32_t now) {
         OpenPortal(s, portal, hit.point, hit.normal, now);
     } else {
         portal.position = target;
-        if (now - portal.launchMs >= kLongestFlightMs) {
+        if (Signed(now - portal.launchMs) >= static_cast<std::int32_t>(kLongestFlightMs)) {
             FreeQuellothPortal(portal);
             return false;
         }
