@@ -149,3 +149,43 @@ inline void BoneOffsetToWorld(CPed* ped, RwV3d* offsetInOut, std::uint32_t bone,
 }
 
 }  // namespace game
+
+namespace game {
+
+// Ped fields and routines of the portal weapon's pull and holds.
+namespace ped {
+inline constexpr std::uint32_t kStateFlags474 = 0x474;     // uint8
+inline constexpr std::uint32_t kStateFlags477 = 0x477;     // uint8
+inline constexpr std::uint32_t kCreatedBy = 0x484;         // uint8, 1: a random ped of the game
+inline constexpr std::uint32_t kPedType = 0x598;           // int32, 0 and 1 are the players
+inline constexpr std::int32_t kStateDriving = 50;
+inline constexpr std::int32_t kStatePassenger = 55;
+}  // namespace ped
+
+namespace intelligence {
+// The task manager's slots inside the intelligence: five primary and six secondary.
+inline constexpr std::uint32_t kPrimaryTasks = 0x04;
+inline constexpr std::uint32_t kPrimaryTaskCount = 5;
+inline constexpr std::uint32_t kSecondaryTasks = 0x18;
+inline constexpr std::uint32_t kSecondaryTaskCount = 6;
+}  // namespace intelligence
+
+namespace task {
+inline constexpr std::uint32_t kNextSlot = 0x08;   // virtual table offset: the next task of a chain
+inline constexpr std::uint32_t kTypeSlot = 0x10;   // virtual table offset: the task's type
+}  // namespace task
+
+inline CTask* TaskNext(CTask* t) {
+    void** table = *reinterpret_cast<void***>(t);
+    return reinterpret_cast<CTask*(GAME_THISCALL*)(CTask*)>(table[task::kNextSlot / 4])(t);
+}
+inline std::int32_t TaskType(CTask* t) {
+    void** table = *reinterpret_cast<void***>(t);
+    return reinterpret_cast<std::int32_t(GAME_THISCALL*)(CTask*)>(table[task::kTypeSlot / 4])(t);
+}
+// Takes a ped out of the world and deletes it.
+inline void RemovePed(CPed* ped) {
+    At<void(GAME_CDECL*)(CPed*)>(0x610F20)(ped);
+}
+
+}  // namespace game

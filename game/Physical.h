@@ -72,3 +72,39 @@ inline void EntityVirtualSetFlag10(CEntity* entity, bool on) {
 }
 
 }  // namespace game
+
+namespace game {
+
+// Entity and physical fields of the portal weapon's holds and its reference lists.
+namespace entity {
+inline constexpr std::uint32_t kReferences = 0x24;       // the first node of the entity's reference list
+inline constexpr std::uint8_t kTypeVehicle = 2;
+inline constexpr std::uint8_t kTypeObject = 4;
+inline constexpr std::uint8_t kFlagExcluded = 0x20;      // in the byte at kFlags1D
+}  // namespace entity
+
+// A node of an entity's reference list: the next node and the address of the referring variable,
+// which the game nulls when it deletes the entity.
+namespace reference_node {
+inline constexpr std::uint32_t kNext = 0x00;
+inline constexpr std::uint32_t kVariable = 0x04;
+}  // namespace reference_node
+
+namespace physical {
+inline constexpr std::uint32_t kFlags41 = 0x41;         // uint8
+inline constexpr std::uint32_t kFlags43 = 0x43;         // uint8
+inline constexpr std::uint32_t kTurnSpeed = 0x50;       // RwV3d
+inline constexpr std::uint32_t kAttachedTo = 0xFC;      // pointer
+}  // namespace physical
+
+inline void RegisterReference(CEntity* entity, CEntity** variable) {
+    At<void(GAME_THISCALL*)(CEntity*, CEntity**)>(0x571B70)(entity, variable);
+}
+inline void CleanUpOldReference(CEntity* entity, CEntity** variable) {
+    At<void(GAME_THISCALL*)(CEntity*, CEntity**)>(0x571A00)(entity, variable);
+}
+inline void RemoveFromMovingList(CEntity* physical) {
+    At<void(GAME_THISCALL*)(CEntity*)>(0x542860)(physical);
+}
+
+}  // namespace game

@@ -53,3 +53,48 @@ inline void BlowUpVehicle(CEntity* vehicle, CEntity* damager, std::uint8_t hideE
 }
 
 }  // namespace game
+
+namespace game {
+
+// Vehicle fields and routines of the portal weapon's holds.
+namespace vehicle {
+inline constexpr std::uint32_t kFlags428 = 0x428;        // uint8
+inline constexpr std::uint32_t kFlags42C = 0x42C;        // uint8
+inline constexpr std::uint32_t kFlags42E = 0x42E;        // uint8
+inline constexpr std::uint32_t kDriver = 0x460;          // CPed*
+inline constexpr std::uint32_t kPassengers = 0x464;      // 8 CPed*
+inline constexpr std::uint32_t kPassengerCount = 0x484;  // uint8
+inline constexpr std::uint32_t kByte485 = 0x485;
+inline constexpr std::uint32_t kByte486 = 0x486;
+inline constexpr std::uint32_t kByte487 = 0x487;
+inline constexpr std::uint32_t kPassengerCapacity = 0x488;  // uint8
+inline constexpr std::uint32_t kWord490 = 0x490;
+inline constexpr std::uint32_t kCreatedBy = 0x4A4;       // uint8
+inline constexpr std::uint32_t kFlags4A8 = 0x4A8;        // uint8
+inline constexpr std::uint32_t kWord4C4 = 0x4C4;
+inline constexpr std::uint32_t kWord4C8 = 0x4C8;
+inline constexpr std::uint32_t kShort4DE = 0x4DE;        // int16
+inline constexpr std::uint32_t kStatus = 0x4F8;          // uint32
+inline constexpr std::uint32_t kWord590 = 0x590;
+inline constexpr std::int32_t kTypeThree = 3;
+inline constexpr std::uint32_t kBytes9BA = 0x9BA;        // four bytes of type-3 vehicles
+inline constexpr std::uint32_t kWordA00 = 0xA00;         // of type-3 vehicles
+inline constexpr std::uint32_t kByteA11 = 0xA11;         // of type-3 vehicles
+}  // namespace vehicle
+
+// The game's table of two vehicles that it follows by reference.
+inline constexpr std::uint32_t kTrackedVehicleTable = 0xC1C964;
+
+// The vehicle of a player (index, flag), or null.
+inline CEntity* FindPlayerVehicle(std::int32_t player, bool includeRemote) {
+    return At<CEntity*(GAME_CDECL*)(std::int32_t, bool)>(0x56E0D0)(player, includeRemote);
+}
+inline bool CanVehicleBeDeleted(CEntity* vehicle) {
+    return At<bool(GAME_THISCALL*)(CEntity*)>(0x6D1180)(vehicle);
+}
+// Removes the vehicle and its occupants from the game.
+inline void RemoveVehicleWithOccupants(CEntity* vehicle) {
+    At<void(GAME_CDECL*)(CEntity*)>(0x6D2250)(vehicle);
+}
+
+}  // namespace game

@@ -45,3 +45,40 @@ inline void ConvertDummyToObject(CEntity* dummy) {
 }
 
 }  // namespace game
+
+namespace game {
+
+// Object fields and routines of the portal weapon's holds.
+namespace object {
+inline constexpr std::uint32_t kWord138 = 0x138;
+inline constexpr std::uint32_t kCreatedBy = 0x13C;     // uint8, 1 or 3 may be held
+inline constexpr std::uint32_t kFlags140 = 0x140;      // uint32
+inline constexpr std::uint32_t kByte147 = 0x147;
+inline constexpr std::uint32_t kFloat154 = 0x154;
+inline constexpr std::uint32_t kFloat158 = 0x158;
+inline constexpr std::uint32_t kLinked164 = 0x164;     // object pointer
+inline constexpr std::uint32_t kShort168 = 0x168;      // int16
+inline constexpr std::uint32_t kDummy = 0x170;         // the dummy it was made from
+inline constexpr std::uint32_t kWord174 = 0x174;
+inline constexpr std::uint32_t kVirtual20 = 0x20;      // virtual table offset
+}  // namespace object
+
+inline bool CanObjectBeDeleted(CEntity* object) {
+    return At<bool(GAME_THISCALL*)(CEntity*)>(0x59F120)(object);
+}
+inline void RemoveFromWorld(CEntity* entity) {
+    At<void(GAME_CDECL*)(CEntity*)>(0x563280)(entity);
+}
+inline void ResetLinkedObject(CEntity* object) {
+    At<void(GAME_THISCALL*)(CEntity*)>(0x5393F0)(object);
+}
+inline void DestroyObject(CEntity* object) {
+    void** table = *reinterpret_cast<void***>(object);
+    reinterpret_cast<void(GAME_THISCALL*)(CEntity*, std::int32_t)>(table[0])(object, 1);
+}
+inline void ObjectVirtual20(CEntity* object) {
+    void** table = *reinterpret_cast<void***>(object);
+    reinterpret_cast<void(GAME_THISCALL*)(CEntity*)>(table[object::kVirtual20 / 4])(object);
+}
+
+}  // namespace game

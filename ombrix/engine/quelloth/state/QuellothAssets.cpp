@@ -1,0 +1,202 @@
+#include "ombrix/engine/quelloth/state/QuellothAssets.h"
+
+#include <cmath>
+#include <vector>
+
+#include "game/AnimManager.h"
+#include "game/FieldAccess.h"
+#include "ombrix/engine/quelloth/QuellothGame.h"
+#include "ombrix/engine/quelloth/capture/QuellothCaptures.h"
+#include "ombrix/engine/quelloth/portal/QuellothPortals.h"
+#include "ombrix/engine/quelloth/render/HeldRender.h"
+#include "ombrix/engine/quelloth/state/QuellothIfp.h"
+#include "ombrix/engine/quelloth/state/QuellothState.h"
+
+namespace ombrix {
+
+namespace {
+
+constexpr const char* kNameInUse = "Quelloth victim animation name is already in use.";
+constexpr const char* kCapacity = "Native animation capacity is exhausted.";
+constexpr const char* kMissing = "Quelloth victim animation is missing.";
+constexpr const char* kInvalid = "Quelloth victim IFP failed validation.";
+constexpr const char* kStream = "Cannot open Quelloth animation stream.";
+constexpr const char* kNotLoaded = "Native Quelloth animation did not load.";
+constexpr const char* kException = "Cannot initialize Quelloth animation.";
+constexpr const char* kUnavailable = "Quelloth textures/audio are unavailable.";
+constexpr const char* kTextureMissing = "Quelloth portal texture is missing.";
+
+void ForgetBlock(QuellothState& s) {
+    s.animBlock = nullptr;
+    s.pullHierarchy = nullptr;
+    s.animBlockIndex = -1;
+    s.blockReferenced = 0;
+}
+
+bool ReadWholeFile(QuellothGame& game, const wchar_t* folder, std::vector<std::uint8_t>& bytes, const char*& error) {
+    std::uint64_t size = 0;
+    QuellothFileHandle file = game.OpenFile(folder, "quelloth_hit.ifp", size);
+    if (file == nullptr) {
+        error = kMissing;
+        return false;
+    }
+    if (size < kQuellothIfpMinSize || size > kQuellothIfpMaxSize) {
+        game.CloseFile(file);
+        error = kMissing;
+        return false;
+    }
+    bytes.resize(static_cast<std::size_t>(size));
+    const bool read = game.ReadFile(file, bytes.data(), static_cast<std::uint32_t>(size));
+    game.CloseFile(file);
+    if (!read || !ValidateQuellothIfp(bytes.data(), bytes.size())) {
+        error = kInvalid;
+        return false;
+    }
+    return true;
+}
+
+bool LoadSteps(QuellothState& s, const wchar_t* folder) {
+    QuellothGame& game = CurrentQuellothGame();
+    if (IsQuellothAnimationValid() && IsQuellothBlockLoaded()) {
+        if (!s.blockReferenced) {
+            game.AddBlockReference(s.animBlockIndex);
+            s.blockReferenced = 1;
+        }
+        s.enabled = 1;
+        return true;
+    }
+    s.enabled = 0;
+    if (!IsQuellothAnimationValid()) {
+        ResetQuelloth();
+        ForgetBlock(s);
+    } else if (!IsQuellothBlockLoaded()) {
+        s.blockReferenced = 0;
+    }
+    void* existing = game.FindBlock(kQuellothBlockName);
+    if (existing != nullptr && existing != s.animBlock) {
+        s.lastError = kNameInUse;
+        return false;
+    }
+    if (game.BlocksInUse() >= game::anim_manager::kMaxBlocks ||
+        game.AnimationsInUse() >= game::anim_manager::kMaxAnimations) {
+        s.lastError = kCapacity;
+        return false;
+    }
+    std::vector<std::uint8_t> bytes;
+    if (!ReadWholeFile(game, folder, bytes, s.lastError)) return false;
+    if (!game.LoadAnimationFile(bytes.data(), static_cast<std::uint32_t>(bytes.size()))) {
+        s.lastError = kStream;
+        return false;
+    }
+    s.animBlock = game.FindBlock(kQuellothBlockName);
+    s.animBlockIndex = game.FindBlockIndex(kQuellothBlockName);
+    s.pullHierarchy = s.animBlock != nullptr ? game.FindAnimation(kQuellothPullName, s.animBlock) : nullptr;
+    if (IsQuellothAnimationValid() && IsQuellothBlockLoaded()) {
+        const float duration = game::FieldValue<float>(s.pullHierarchy, game::anim_hierarchy::kTotalLength);
+        if (std::isfinite(duration) && duration >= 0.05f && duration <= 10.0f) {
+            game.AddBlockReference(s.animBlockIndex);
+            s.blockReferenced = 1;
+            s.enabled = 1;
+            return true;
+        }
+    }
+    s.lastError = kNotLoaded;
+    return false;
+}
+
+}  // namespace
+
+bool IsQuellothBlockLoaded() noexcept {
+    const QuellothState& s = TheQuellothState();
+    return s.animBlock != nullptr && game::ByteAt(s.animBlock, game::anim_block::kLoaded) != 0;
+}
+
+bool IsQuellothAnimationValid() noexcept {
+    const QuellothState& s = TheQuellothState();
+    if (s.animBlock == nullptr || s.pullHierarchy == nullptr) return false;
+    QuellothGame& game = CurrentQuellothGame();
+    if (s.animBlockIndex < 0 || s.animBlockIndex >= game.BlocksInUse()) return false;
+    if (game.BlockAt(s.animBlockIndex) != s.animBlock) return false;
+    if (game.FindBlock(kQuellothBlockName) != s.animBlock) return false;
+    if (game::FieldValue<std::int32_t>(s.animBlock, game::anim_block::kAnimationCount) != 1) return false;
+    const std::int32_t first = game::FieldValue<std::int32_t>(s.animBlock, game::anim_block::kFirstAnimation);
+    if (first < 0 || first >= game.AnimationsInUse()) return false;
+    return game.HierarchyAt(first) == s.pullHierarchy;
+}
+
+bool LoadQuellothAnimation(const wchar_t* assetFolder) noexcept {
+    QuellothState& s = TheQuellothState();
+    activeQuellothState = &s;
+    s.lastError = nullptr;
+    bool loaded = false;
+    try {
+        loaded = LoadSteps(s, assetFolder);
+    } catch (...) {
+        s.lastError = kException;
+        loaded = false;
+    }
+    if (!loaded) {
+        // A failed load leaves the weapon idle; nothing it held may stay frozen meanwhile.
+        s.enabled = 0;
+        ResetQuelloth();
+    }
+    return loaded;
+}
+
+bool BindQuellothResources(game::RwTexDictionary* dictionary, weaponlib::SoundBank* bank) noexcept {
+    QuellothState& s = TheQuellothState();
+    if (dictionary == nullptr || bank == nullptr) {
+        s.lastError = kUnavailable;
+        return false;
+    }
+    QuellothGame& game = CurrentQuellothGame();
+    struct Slot {
+        const char* name;
+        game::RwTexture** field;
+    };
+    const Slot slots[] = {{"quelloth_core", &s.coreTexture},
+                          {"quelloth_ring", &s.ringTexture},
+                          {"quelloth_smoke", &s.smokeTexture},
+                          {"quelloth_tendril", &s.tendrilTexture}};
+    for (const Slot& slot : slots) {
+        game::RwTexture* texture = game.FindTexture(dictionary, slot.name);
+        *slot.field = texture;
+        if (texture == nullptr || game::PointerAt<void>(texture, 0) == nullptr) {
+            s.lastError = kTextureMissing;
+            s.texturesReady = 0;
+            return false;
+        }
+    }
+    s.soundBank = bank;
+    s.texturesReady = 1;
+    return true;
+}
+
+const char* QuellothLastError() noexcept { return TheQuellothState().lastError; }
+
+void ResetQuelloth() noexcept {
+    QuellothState& s = TheQuellothState();
+    if (s.frameOverride.active) EndHeldEntityRender();
+    if (s.boneOverride.active) EndHeldPedRender(s.boneOverride.ped.entity);
+    for (QuellothPortal& portal : s.portals) FreeQuellothPortal(portal);
+    for (QuellothCapture& capture : s.captures) ReleaseQuellothCapture(capture);
+    s.particles.Clear();
+    s.paused = 0;
+}
+
+void UnloadQuelloth() noexcept {
+    QuellothState& s = TheQuellothState();
+    ResetQuelloth();
+    if (s.blockReferenced && IsQuellothAnimationValid() && IsQuellothBlockLoaded() &&
+        game::FieldValue<std::int16_t>(s.animBlock, game::anim_block::kReferences) > 0) {
+        CurrentQuellothGame().RemoveBlockReference(s.animBlockIndex);
+    }
+    s.blockReferenced = 0;
+    s.enabled = 0;
+    s.texturesReady = 0;
+    s.soundBank = nullptr;
+    s.coreTexture = s.ringTexture = s.smokeTexture = s.tendrilTexture = nullptr;
+    if (activeQuellothState == &s) activeQuellothState = nullptr;
+}
+
+}  // namespace ombrix
