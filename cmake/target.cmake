@@ -5,7 +5,8 @@ add_compile_options(-Wall -Wextra -msse2 -mfpmath=sse -fno-strict-aliasing)
 # Every module and test program carries its own runtime: only DLLs that ship with Windows remain.
 add_link_options(-static -static-libgcc -static-libstdc++)
 
-set(WINE32_RUN "${CMAKE_SOURCE_DIR}/../shared/tools/wine32/run" CACHE FILEPATH "Runs a PE32 program under Wine")
+# The project's Wine runner (scripts/wine32): runs one PE32 program and passes its exit code on.
+set(WINE32_RUN "${CMAKE_SOURCE_DIR}/scripts/wine32/run")
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
 
