@@ -5,7 +5,8 @@ add_compile_options(-Wall -Wextra -msse2 -mfpmath=sse -fno-strict-aliasing)
 # Every module and test program carries its own runtime: only DLLs that ship with Windows remain.
 add_link_options(-static -static-libgcc -static-libstdc++)
 
-set(WINE32_RUN "${CMAKE_SOURCE_DIR}/../shared/tools/wine32/run" CACHE FILEPATH "Runs a PE32 program under Wine")
+# The project's Wine runner (scripts/wine32): runs one PE32 program and passes its exit code on.
+set(WINE32_RUN "${CMAKE_SOURCE_DIR}/scripts/wine32/run")
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
 
@@ -65,7 +66,27 @@ add_library(OmbrixWeapons SHARED ${HUB_MODULE_WIN32} "${CMAKE_SOURCE_DIR}/ombrix
 target_link_libraries(OmbrixWeapons PRIVATE ombrix_engine_win32 core)
 place_asi_module(OmbrixWeapons)
 
-add_custom_target(modules DEPENDS VorthenGun Lumvex OmbrixWeapons)
+# dist/OmbrixWeapons/settings.ini: the hub's defaults, written by the hub's own settings writer in a
+# small program for the build machine (tools/settings-sample), so that the sample cannot drift from
+# what the hub writes.
+find_program(HOST_CXX NAMES c++ g++ REQUIRED)
+file(GLOB SETTINGS_WRITER_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/ombrix/hub/settings/*.h")
+set(SETTINGS_SAMPLE_TOOL "${CMAKE_BINARY_DIR}/build-tools/settings-sample")
+set(SETTINGS_SAMPLE "${DIST_DIR}/OmbrixWeapons/settings.ini")
+add_custom_command(OUTPUT "${SETTINGS_SAMPLE}"
+  COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/build-tools" "${DIST_DIR}/OmbrixWeapons"
+  COMMAND "${HOST_CXX}" -std=c++20 -O1 "-I${CMAKE_SOURCE_DIR}" -o "${SETTINGS_SAMPLE_TOOL}"
+          "${CMAKE_SOURCE_DIR}/tools/settings-sample/SettingsSample.cpp"
+          "${CMAKE_SOURCE_DIR}/ombrix/hub/settings/SettingsFile.cpp"
+          "${CMAKE_SOURCE_DIR}/ombrix/hub/settings/HubSettings.cpp"
+  COMMAND "${SETTINGS_SAMPLE_TOOL}" "${SETTINGS_SAMPLE}"
+  DEPENDS "${CMAKE_SOURCE_DIR}/tools/settings-sample/SettingsSample.cpp"
+          "${CMAKE_SOURCE_DIR}/ombrix/hub/settings/SettingsFile.cpp"
+          "${CMAKE_SOURCE_DIR}/ombrix/hub/settings/HubSettings.cpp" ${SETTINGS_WRITER_SOURCES}
+  VERBATIM)
+add_custom_target(settings_sample ALL DEPENDS "${SETTINGS_SAMPLE}")
+
+add_custom_target(modules DEPENDS VorthenGun Lumvex OmbrixWeapons settings_sample)
 
 # GoogleTest for the 32-bit test programs, built from Debian's source.
 set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)

@@ -4,8 +4,8 @@
 //   build/host/hub_pictures docs/pictures
 //
 // Triangles are filled with alpha blending; texts are set in a small 5x7 block font with the
-// recorder's advance per character (lower case shown as capitals); icons are drawn as framed
-// squares in the quad's colour. Written with Debian's libpng.
+// recorder's advance per character (lower case shown as capitals); icons are stand-in outlines.
+// Written with Debian's libpng.
 
 #include <algorithm>
 #include <array>
@@ -123,10 +123,15 @@ void DrawText(Canvas& canvas, const fixtures::RecordedText& t) {
     const float cellW = advance * 5.0f / 6.0f / 5.0f, cellH = 18.0f * t.scaleY / 7.0f;
     const float width = advance * static_cast<float>(t.text.size());
     const float left = t.leftAligned ? t.x : t.x - width / 2;
+    // Each glyph cell covers the pixels it overlaps by the share it covers: at 720 lines a cell is
+    // narrower than a pixel, and whole pixels per cell would run the letters together.
     auto plot = [&](float x0, float y0, float r, float g, float b, float a) {
-        for (int y = static_cast<int>(y0); y < static_cast<int>(std::ceil(y0 + cellH)); ++y) {
-            for (int x = static_cast<int>(x0); x < static_cast<int>(std::ceil(x0 + cellW)); ++x) {
-                canvas.Blend(x, y, r, g, b, a);
+        const float x1 = x0 + cellW, y1 = y0 + cellH;
+        for (int y = static_cast<int>(std::floor(y0)); y < static_cast<int>(std::ceil(y1)); ++y) {
+            const float covY = std::min(y1, y + 1.0f) - std::max(y0, static_cast<float>(y));
+            for (int x = static_cast<int>(std::floor(x0)); x < static_cast<int>(std::ceil(x1)); ++x) {
+                const float covX = std::min(x1, x + 1.0f) - std::max(x0, static_cast<float>(x));
+                canvas.Blend(x, y, r, g, b, a * covX * covY);
             }
         }
     };
@@ -147,14 +152,22 @@ void DrawText(Canvas& canvas, const fixtures::RecordedText& t) {
     }
 }
 
+// A stand-in icon: an outline inside the quad with a faint fill. A real icon is a picture with a
+// transparent background, and the wheel sets a sector's label where the quad's lower edge lies; an
+// opaque square would hide the label that the game shows.
 void DrawQuad(Canvas& canvas, const fixtures::RecordedQuad& q) {
     const float a = q.colour.a / 255.0f;
-    for (int y = static_cast<int>(q.top); y < static_cast<int>(q.bottom); ++y) {
-        for (int x = static_cast<int>(q.left); x < static_cast<int>(q.right); ++x) {
-            const bool frame = x - q.left < 3 || q.right - x < 4 || y - q.top < 3 || q.bottom - y < 4;
-            const bool cross = std::abs((x - q.left) - (y - q.top)) < 2 || std::abs((q.right - x) - (y - q.top)) < 2;
-            const float v = frame ? 0.95f : cross ? 0.75f : 0.35f;
-            canvas.Blend(x, y, v, v, v, a);
+    const float inset = 0.18f * (q.right - q.left);
+    const float left = q.left + inset, right = q.right - inset, top = q.top + inset, bottom = q.bottom - inset;
+    const float line = (q.right - q.left) > 50 ? 2.0f : 1.0f;
+    for (int y = static_cast<int>(top); y < static_cast<int>(bottom); ++y) {
+        for (int x = static_cast<int>(left); x < static_cast<int>(right); ++x) {
+            const bool frame = x - left < line || right - x <= line || y - top < line || bottom - y <= line;
+            if (frame) {
+                canvas.Blend(x, y, 0.95f, 0.95f, 0.95f, a);
+            } else {
+                canvas.Blend(x, y, 0.95f, 0.95f, 0.95f, 0.12f * a);
+            }
         }
     }
 }
