@@ -78,8 +78,6 @@ namespace game {
 // Entity and physical fields of the portal weapon's holds and its reference lists.
 namespace entity {
 inline constexpr std::uint32_t kReferences = 0x24;       // the first node of the entity's reference list
-inline constexpr std::uint8_t kTypeVehicle = 2;
-inline constexpr std::uint8_t kTypeObject = 4;
 inline constexpr std::uint8_t kFlagExcluded = 0x20;      // in the byte at kFlags1D
 }  // namespace entity
 
