@@ -268,6 +268,19 @@ TEST_F(VardelCombat, ReleasedLoopSlotIsFreeForTheNextStart) {
     EXPECT_TRUE(g.voices[0].stopped);
 }
 
+TEST_F(VardelCombat, ReleaseTouchesNoSavedAssociationThatTheGameNoLongerHolds) {
+    void* ped = g.AddPed({3, 0, 0}, 1000.0f);
+    ASSERT_TRUE(ombrix::EnqueueVardelReaction(2, Ref(ped), Ref(shooter), {1, 0, 0}, 1000, 1.0f));
+    ombrix::VardelVictim& v = Vardels().victims[0];
+    // A pointer the game freed: whatever it names is not an association any more.
+    std::uint8_t freed[64];
+    v.hitAssociation = reinterpret_cast<game::CAnimBlendAssociation*>(freed);
+    g.Remove(ped);
+    ombrix::ReleaseVardelVictim(v, true);
+    EXPECT_FALSE(v.header.active);
+    EXPECT_EQ(v.hitAssociation, nullptr);
+}
+
 // Damage.
 
 TEST_F(VardelCombat, PedDamageSpendsArmourFirstAndNeverRaisesEither) {

@@ -15,7 +15,6 @@
 #include "ombrix/engine/services/EngineState.h"
 #include "ombrix/engine/services/WeaponEngine.h"
 #include "ombrix/engine/vardel/glue/VardelGlue.h"
-#include "ombrix/engine/vardel/state/VardelGame.h"
 #include "weaponlib/guards/HookSiteGuards.h"
 #include "weaponlib/reload/AnimationHost.h"
 
@@ -111,7 +110,7 @@ bool InitializeWeapons(const std::filesystem::path& hubFolder) {
                 return false;
             }
         }
-        SetVardelGame(&GameVardelTable());
+        InstallVardelGame();
         InstallVardelSeams(Seams());
         activeWeaponRuntime = nullptr;
         for (std::size_t i = 0; i < kEngineWeaponCount; ++i) {

@@ -61,6 +61,42 @@ __declspec(dllexport) std::uint32_t EngineTest_Trampoline(std::uint32_t row) {
     return Guard([&] { return row < ombrix::kGameplayHookCount ? ombrix::WeaponHook(row).Trampoline() : 0u; });
 }
 
+// The elemental weapons through the engine's seams, as the runtime and the engine's frame use them.
+__declspec(dllexport) int EngineTest_VardelLoad(const wchar_t* assetsFolder) {
+    return Guard([&] { return ombrix::Seams().loadVardelHitAnimations(assetsFolder) ? 1 : 0; });
+}
+
+__declspec(dllexport) const char* EngineTest_VardelLastError() {
+    return Guard([&] { return ombrix::Seams().vardelLastError(); });
+}
+
+// Stands in for the asset catalogue's verdict: five textures of its own and no sound bank.
+__declspec(dllexport) void EngineTest_VardelBind(std::uint32_t kind) {
+    static std::uint8_t textures[5][0x60];
+    game::RwTexture* five[5];
+    for (int i = 0; i < 5; ++i) five[i] = reinterpret_cast<game::RwTexture*>(textures[i]);
+    Guard([&] {
+        ombrix::Seams().storeVardelPresentation(kind, five, nullptr, nullptr);
+        return 0;
+    });
+}
+
+__declspec(dllexport) int EngineTest_VardelFire(std::uint32_t kind, const game::RwV3d* muzzle,
+                                                const game::RwV3d* direction, std::int32_t owner, std::uint32_t now,
+                                                const game::RwV3d* cameraOrigin, const game::RwV3d* cameraDirection) {
+    return Guard([&] {
+        return ombrix::Seams().fireVardel(kind, *muzzle, *direction, owner, now, *cameraOrigin, *cameraDirection) ? 1
+                                                                                                                   : 0;
+    });
+}
+
+__declspec(dllexport) void EngineTest_VardelUpdate(std::uint32_t now, float dt) {
+    Guard([&] {
+        ombrix::Seams().updateVardels(now, dt);
+        return 0;
+    });
+}
+
 }  // extern "C"
 
 // As the hub's module does: a full teardown only when unloaded while the process goes on.

@@ -100,7 +100,8 @@ std::uint32_t U32At(const std::vector<std::uint8_t>& bytes, std::size_t offset) 
 }
 
 // Reads the ANP3 files of the weapons: a block of animations, each a list of objects with rotation
-// keys (20 bytes: four floats and the time). The length is the latest key time.
+// keys (20 bytes: four floats and the time; 32 with a translation for frame type 2). The length is
+// the latest key time.
 void LoadAnp3(const std::vector<std::uint8_t>& bytes) {
     if (bytes.size() < 36 || std::memcmp(bytes.data(), "ANP3", 4) != 0) return;
     std::vector<std::pair<std::string, float>> animations;
@@ -113,8 +114,9 @@ void LoadAnp3(const std::vector<std::uint8_t>& bytes) {
         float length = 0.0f;
         for (std::uint32_t o = 0; o < objects && at + 36 <= bytes.size(); ++o) {
             const std::uint32_t keys = U32At(bytes, at + 28);
+            const std::size_t stride = U32At(bytes, at + 24) == 2 ? 32 : 20;
             at += 36;
-            for (std::uint32_t k = 0; k < keys && at + 20 <= bytes.size(); ++k, at += 20) {
+            for (std::uint32_t k = 0; k < keys && at + stride <= bytes.size(); ++k, at += stride) {
                 length = std::max(length, Get<float>(bytes.data(), static_cast<std::uint32_t>(at + 16)));
             }
         }

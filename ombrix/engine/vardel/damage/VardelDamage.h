@@ -13,15 +13,10 @@ namespace ombrix {
 inline constexpr std::uint32_t kVardelWeaponType = 51;
 inline constexpr std::uint32_t kVardelFireWeaponType = 37;
 
-// What the ped commit writes to the trace when asked.
-struct VardelPedDamageTrace {
-    std::uint32_t kind;
-    V3 position;
-};
-
 bool CommitVardelDamage(VardelVictim& victim, std::uint32_t time, float amount);
-// One ped's damage event and direct health change, from the attacker along the direction. The
-// portal reuses it with its own weapon type and no trace.
+// One ped's damage event and direct health change, from the attacker along the direction; it
+// writes no trace line (the commit above writes the elemental one). The portal reuses it with
+// weapon type 51, its owner as attacker and the direction to the portal.
 bool DamageVardelPed(const VardelEntityRef& target, const VardelEntityRef& attacker, std::uint32_t weaponType,
                      const V3& direction, std::uint32_t time, float amount);
 bool DamageVardelVehicle(const VardelVictim& victim, const V3& position, float amount);

@@ -15,6 +15,7 @@
 #include "ombrix/engine/services/EngineSeams.h"
 #include "ombrix/engine/vardel/glue/VardelGlue.h"
 #include "ombrix/engine/vardel/state/VardelGame.h"
+#include "ombrix/engine/vardel/trace/VardelTrace.h"
 #include "weaponlib/guards/HookSiteGuards.h"
 #include "weaponlib/sound/SoundBank.h"
 #include "weaponlib/sound/SoundDevice.h"
@@ -146,5 +147,10 @@ const VardelGame kGame{
 }  // namespace
 
 const VardelGame& GameVardelTable() { return kGame; }
+
+void InstallVardelGame() {
+    SetVardelGame(&kGame);
+    SetTraceOutput(&GameTraceOutput());
+}
 
 }  // namespace ombrix

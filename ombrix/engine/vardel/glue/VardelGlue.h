@@ -9,6 +9,8 @@ struct VardelGame;
 
 // The table over the game itself (32-bit build only).
 const VardelGame& GameVardelTable();
+// The game's table and the trace files' output put in use (engine start, 32-bit build only).
+void InstallVardelGame();
 // Fills the engine's elemental-weapon seams with this system's operations.
 void InstallVardelSeams(EngineSeams& seams);
 

@@ -23,11 +23,6 @@ void AppendLine(const wchar_t* path, const char* line, std::size_t length) {
 
 constexpr TraceOutput kGameOutput{&ReadVariable, &AppendLine};
 
-// The writers are usable from the first call, before any engine start.
-struct InstallGameOutput {
-    InstallGameOutput() { SetTraceOutput(&kGameOutput); }
-} installGameOutput;
-
 }  // namespace
 
 const TraceOutput& GameTraceOutput() { return kGameOutput; }

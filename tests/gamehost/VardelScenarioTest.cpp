@@ -1,0 +1,325 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <cmath>
+#include <cstring>
+
+#include "game/DamageEvent.h"
+#include "game/EntityPools.h"
+#include "game/Ped.h"
+#include "game/WorldQueries.h"
+#include "ombrix/engine/vardel/reactions/VardelReactions.h"
+#include "tests/fixtures/VardelHitIfpWriter.h"
+#include "tests/gamehost/StandInGame.h"
+#include "tests/gamehost/engine/EngineTestModule.h"
+#include "tests/gamehost/image/FakeRoutine.h"
+#include "tests/gamehost/image/GameData.h"
+#include "tests/gamehost/scenario/GameFolder.h"
+
+// The elemental weapons in the stand-in game, through the engine's seams as the runtime and the
+// engine's frame call them, with the trace variable set: what the shot and the frame leave in the
+// trace file is what the game would have seen.
+
+using namespace gamehost;
+
+namespace {
+
+constexpr std::uint32_t kFire = 0;
+constexpr std::uint32_t kIce = 1;
+
+#define THISCALL __attribute__((thiscall))
+
+// The world the fakes answer from: entities are spheres at their placement position, and what
+// reached the game's damage routines.
+struct World {
+    std::vector<std::pair<void*, float>> spheres;
+    std::uint8_t colModel[0x30] = {};
+    std::int32_t freeEvents = 64;
+    struct PedDamage {
+        std::uint32_t weaponType;
+        float healthLoss;
+        std::uint32_t time;
+    };
+    std::vector<PedDamage> pedDamage;
+    std::uint32_t pendingWeapon = 0;
+    std::uint32_t pendingTime = 0;
+    std::vector<float> vehicleDamage;
+};
+World* world = nullptr;
+
+game::RwV3d Placement(void* e) {
+    game::RwV3d p;
+    std::memcpy(&p, static_cast<std::uint8_t*>(e) + 4, sizeof p);
+    return p;
+}
+game::RwV3d* THISCALL BoundCentre(void* e, game::RwV3d* out) {
+    *out = Placement(e);
+    return out;
+}
+void* THISCALL ColModel(void*) { return world->colModel; }
+void THISCALL BonePosition(void* ped, game::RwV3d* out, std::uint32_t, bool) { *out = Placement(ped); }
+// The first sphere that the segment enters, skipping the ignored entity.
+bool __cdecl LineOfSight(const game::RwV3d* from, const game::RwV3d* to, game::ColPoint* point, void** hit, bool,
+                         bool, bool, bool, bool, bool, bool, bool) {
+    *hit = nullptr;
+    const game::RwV3d d{to->x - from->x, to->y - from->y, to->z - from->z};
+    const float dd = d.x * d.x + d.y * d.y + d.z * d.z;
+    for (const auto& [entity, radius] : world->spheres) {
+        if (entity == GameValue<void*>(game::kIgnoreEntity) || dd <= 0.0f) continue;
+        const game::RwV3d c = Placement(entity);
+        const game::RwV3d m{from->x - c.x, from->y - c.y, from->z - c.z};
+        const float b = m.x * d.x + m.y * d.y + m.z * d.z;
+        const float q = m.x * m.x + m.y * m.y + m.z * m.z - radius * radius;
+        const float disc = b * b - dd * q;
+        if (disc < 0.0f) continue;
+        const float t = q <= 0.0f ? 0.0f : (-b - std::sqrt(disc)) / dd;
+        if (t < 0.0f || t > 1.0f) continue;
+        point->point = {from->x + d.x * t, from->y + d.y * t, from->z + d.z * t};
+        point->normal = {0, -1, 0};
+        *hit = entity;
+        return true;
+    }
+    return false;
+}
+void* THISCALL TakeEvent(void*) {
+    if (world->freeEvents == 0) return nullptr;
+    --world->freeEvents;
+    return reinterpret_cast<void*>(0x7000);
+}
+void __cdecl GiveEvent(void*) { ++world->freeEvents; }
+void THISCALL DestroyEvent(void*, std::int32_t) {}
+void* const kEventTable[1] = {reinterpret_cast<void*>(&DestroyEvent)};
+void THISCALL ConstructDamageEvent(void* event, void*, std::uint32_t time, std::uint32_t weapon, std::uint32_t,
+                                   std::uint8_t, bool, bool) {
+    std::memset(event, 0, game::kEventDamageSize);
+    *static_cast<const void**>(event) = kEventTable;
+    world->pendingWeapon = weapon;
+    world->pendingTime = time;
+}
+std::int32_t THISCALL LocalDirection(void*, const float*) { return 2; }
+void* THISCALL AddEvent(void*, void* event, bool) {
+    float health;
+    std::memcpy(&health, static_cast<std::uint8_t*>(event) + game::event_damage::kHealthLoss, 4);
+    world->pedDamage.push_back({world->pendingWeapon, health, world->pendingTime});
+    return event;
+}
+void THISCALL DamageVehicle(void*, void*, std::uint32_t, float amount, game::RwV3d) {
+    world->vehicleDamage.push_back(amount);
+}
+
+void PlaceVardelRoutines() {
+    PlaceRoutine(0x534250, &BoundCentre);
+    PlaceRoutine(0x535300, &ColModel);
+    PlaceRoutine(0x5E4280, &BonePosition);
+    PlaceRoutine(0x56BA00, &LineOfSight);
+    PlaceRoutine(0x4B5570, &TakeEvent);
+    PlaceRoutine(0x4B5630, &GiveEvent);
+    PlaceRoutine(0x4AD830, &ConstructDamageEvent);
+    PlaceRoutine(0x5DEF60, &LocalDirection);
+    PlaceRoutine(0x4AB420, &AddEvent);
+    PlaceRoutine(0x6D7C90, &DamageVehicle);
+}
+
+template <class T>
+T& Field(void* e, std::uint32_t offset) {
+    return *reinterpret_cast<T*>(static_cast<std::uint8_t*>(e) + offset);
+}
+
+class VardelScenario : public testing::Test {
+protected:
+    void Start(const std::wstring& name, const std::vector<std::uint8_t>& hitFile) {
+        ASSERT_TRUE(StartStandInGame());
+        game_ = std::make_unique<GameFolder>(name);
+        trace_ = game_->Path() + L"\\vardel-trace.jsonl";
+        ASSERT_TRUE(SetEnvironmentVariableW(L"OMBRIX_VARDEL_TRACE", trace_.c_str()));
+        const std::filesystem::path assets = std::filesystem::path(game_->Path()) / L"OmbrixWeapons" / L"assets";
+        std::filesystem::create_directories(assets);
+        std::ofstream(assets / L"wvardelhit.ifp", std::ios::binary)
+            .write(reinterpret_cast<const char*>(hitFile.data()), static_cast<std::streamsize>(hitFile.size()));
+        assets_ = assets.wstring();
+        engine_ = LoadLibraryW(STANDIN_DLL_DIR_WINDOWS L"\\EngineTestModule.dll");
+        ASSERT_NE(engine_, nullptr);
+        ASSERT_EQ(Export<EngineTestStart>("EngineTest_Start")(game_->Path().c_str()), 1);
+        // The player as the pools know a ped: its class in the type byte.
+        PedField<std::uint8_t>(PlayerPed(), 0x36) = 3;
+        world_ = std::make_unique<World>();
+        world = world_.get();
+        Field<float>(world->colModel, 0x24) = 0.5f;
+        PlaceVardelRoutines();
+        GameValue<void*>(game::kEventPoolPointer) = GameAlloc(0x20);
+    }
+
+    void TearDown() override { world = nullptr; }
+
+    void LoadAndBind(std::uint32_t kind) {
+        ASSERT_EQ(Export<EngineTestVardelLoad>("EngineTest_VardelLoad")(assets_.c_str()), 1)
+            << Export<EngineTestVardelLastError>("EngineTest_VardelLastError")();
+        Export<EngineTestVardelBind>("EngineTest_VardelBind")(kind);
+    }
+
+    // A live ped in pool slot 2 at a position, with what eligibility asks of it.
+    void* AddPed(const game::RwV3d& at) {
+        SetPedSlotInUse(2, true);
+        game::CPed* ped = PedAt(2);
+        PedField<std::uint8_t>(ped, 0x36) = 3;
+        PedField<game::RwV3d>(ped, 4) = at;
+        PedField<std::uint8_t>(ped, 0x1C) = 1;
+        PedField<float>(ped, 0x8C) = 70.0f;
+        PedField<void*>(ped, game::ped::kClump) = GameAlloc(0x40);
+        PedField<void*>(ped, game::ped::kIntelligence) = GameAlloc(0x100);
+        Health(ped) = 1000.0f;
+        world->spheres.push_back({ped, 0.4f});
+        return ped;
+    }
+
+    std::int32_t Owner() const { return static_cast<std::int32_t>(kPlayerPoolIndex) * 256 + 5; }
+
+    std::unique_ptr<World> world_;
+
+    std::vector<std::string> Trace(const std::string& event) const {
+        std::vector<std::string> lines;
+        std::ifstream in(std::filesystem::path(trace_), std::ios::binary);
+        for (std::string line; std::getline(in, line);) {
+            if (line.find("\"event\":\"" + event + "\"") != std::string::npos) lines.push_back(line);
+        }
+        return lines;
+    }
+
+    std::string AllTrace() const {
+        std::ifstream in(std::filesystem::path(trace_), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    template <class Fn>
+    Fn Export(const char* name) const {
+        return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(engine_, name)));
+    }
+
+    std::unique_ptr<GameFolder> game_;
+    std::wstring trace_;
+    std::wstring assets_;
+    HMODULE engine_ = nullptr;
+};
+
+TEST_F(VardelScenario, FireShotWithNothingInTheWayExpiresThreeProjectiles) {
+    Start(L"vardel-fire-open", fixtures::WriteVardelHitIfp());
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(Export<EngineTestVardelLoad>("EngineTest_VardelLoad")(assets_.c_str()), 1)
+        << Export<EngineTestVardelLastError>("EngineTest_VardelLastError")();
+    Export<EngineTestVardelBind>("EngineTest_VardelBind")(kFire);
+
+    const game::RwV3d muzzle{0, 0, 1}, direction{0, 1, 0}, camera{0, -4, 2}, look{0, 1, 0};
+    const std::int32_t owner = static_cast<std::int32_t>(kPlayerPoolIndex) * 256 + 5;
+    const auto fire = Export<EngineTestVardelFire>("EngineTest_VardelFire");
+    const auto update = Export<EngineTestVardelUpdate>("EngineTest_VardelUpdate");
+    ASSERT_EQ(fire(kFire, &muzzle, &direction, owner, 100000, &camera, &look), 1);
+    ASSERT_EQ(Trace("shot").size(), 1u);
+    ASSERT_EQ(Trace("acquisition-ray").size(), 1u);
+    update(100000, 0.0f);
+    EXPECT_TRUE(Trace("projectile-expired").empty());
+    update(107000, 7.0f);
+    const auto expired = Trace("projectile-expired");
+    ASSERT_EQ(expired.size(), 3u);
+    for (const std::string& line : expired) {
+        EXPECT_NE(line.find("\"reason\":\"no-collision\""), std::string::npos) << line;
+        EXPECT_NE(line.find("\"before\":152.39"), std::string::npos) << line;
+    }
+    // The second and third left 50 and 100 ms later and flew as long, so each ended its own 5 s.
+    EXPECT_NE(expired[0].find("\"q\":[0.000000,1.000000,0.000000]"), std::string::npos) << expired[0];
+    EXPECT_NE(expired[1].find("\"q\":[-0.258819,0.965926,0.000000]"), std::string::npos) << expired[1];
+}
+
+TEST_F(VardelScenario, BrokenHitAnimationFileIsRefusedWithItsSentence) {
+    std::vector<std::uint8_t> broken = fixtures::WriteVardelHitIfp();
+    broken[fixtures::VardelFrameOffset({}, 0, 0, 1) + 23] = 0x40;  // the root moves 2 units sideways
+    Start(L"vardel-broken-file", broken);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(Export<EngineTestVardelLoad>("EngineTest_VardelLoad")(assets_.c_str()), 0);
+    EXPECT_STREQ(Export<EngineTestVardelLastError>("EngineTest_VardelLastError")(),
+                 "Invalid wvardelhit.ifp: expected complete grounded vardel reaction profiles.");
+    const game::RwV3d muzzle{0, 0, 1}, direction{0, 1, 0};
+    Export<EngineTestVardelBind>("EngineTest_VardelBind")(kFire);
+    EXPECT_EQ(Export<EngineTestVardelFire>("EngineTest_VardelFire")(kFire, &muzzle, &direction, 261, 100000, &muzzle,
+                                                                      &direction),
+              0);
+    EXPECT_TRUE(Trace("shot").empty());
+}
+
+TEST_F(VardelScenario, FireProjectileIntoAPedBurnsItOnItsSchedule) {
+    Start(L"vardel-fire-ped", fixtures::WriteVardelHitIfp());
+    if (HasFatalFailure()) return;
+    LoadAndBind(kFire);
+    void* ped = AddPed({0, 6, 1});
+    const game::RwV3d muzzle{0, 0, 1}, direction{0, 1, 0}, camera{0, -4, 2};
+    const auto update = Export<EngineTestVardelUpdate>("EngineTest_VardelUpdate");
+    ASSERT_EQ(Export<EngineTestVardelFire>("EngineTest_VardelFire")(kFire, &muzzle, &direction, Owner(), 100000,
+                                                                      &camera, &direction),
+              1);
+    for (std::uint32_t t = 100000; t <= 100400; t += 20) update(t, 0.02f);
+    const auto impacts = Trace("projectile-impact");
+    ASSERT_EQ(impacts.size(), 1u);
+    EXPECT_EQ(impacts[0].find("\"target\":-1"), std::string::npos) << impacts[0];
+    ASSERT_EQ(world->pedDamage.size(), 1u);
+    EXPECT_EQ(world->pedDamage[0].weaponType, 37u);
+    EXPECT_FLOAT_EQ(world->pedDamage[0].healthLoss, 205.0f);
+    const std::uint32_t hit = world->pedDamage[0].time;
+    for (std::uint32_t t = 100420; t <= hit + 2990; t += 20) update(t, 0.02f);
+    ASSERT_EQ(world->pedDamage.size(), 3u);  // two whole seconds of burning
+    EXPECT_FLOAT_EQ(world->pedDamage[1].healthLoss, 7.5f);
+    EXPECT_EQ(world->pedDamage[1].time, hit + 1000);
+    EXPECT_FLOAT_EQ(Health(static_cast<game::CPed*>(ped)), 1000.0f - 205.0f - 15.0f);
+    EXPECT_EQ(Trace("acquired").size(), 1u);
+}
+
+TEST_F(VardelScenario, IceShotAtAVehicleDamagesItAtItsHashedTimeAndNotBefore) {
+    Start(L"vardel-ice-car", fixtures::WriteVardelHitIfp());
+    if (HasFatalFailure()) return;
+    LoadAndBind(kIce);
+    // A vehicle pool of two slots; the car in slot 1 with flag byte 3.
+    auto* pool = static_cast<game::Pool*>(GameAlloc(sizeof(game::Pool)));
+    pool->objects = static_cast<std::uint8_t*>(GameAlloc(2 * game::kVehicleSize));
+    pool->byteMap = static_cast<std::int8_t*>(GameAlloc(2));
+    pool->size = 2;
+    pool->byteMap[0] = static_cast<std::int8_t>(0x80);
+    pool->byteMap[1] = 3;
+    GameValue<game::Pool*>(game::kVehiclePoolPointer) = pool;
+    void* car = pool->objects + game::kVehicleSize;
+    Field<std::uint8_t>(car, 0x36) = 2;
+    Field<game::RwV3d>(car, 4) = {0, 8, 1};
+    Field<std::uint8_t>(car, 0x1C) = 1;
+    Field<float>(car, 0x8C) = 1500.0f;
+    Field<float>(car, 0x4C0) = 1000.0f;
+    Field<std::uint32_t>(car, 0x384) = 1;
+    Field<void*>(car, 0x18) = GameAlloc(0x40);
+    auto* matrix = static_cast<game::RwMatrix*>(GameAlloc(sizeof(game::RwMatrix)));
+    matrix->right = {1, 0, 0};
+    matrix->up = {0, 1, 0};
+    matrix->at = {0, 0, 1};
+    matrix->pos = {0, 8, 1};
+    Field<game::RwMatrix*>(car, 0x14) = matrix;
+    world->spheres.push_back({car, 1.5f});
+
+    const game::RwV3d muzzle{0, 0, 1}, direction{0, 1, 0}, camera{0, -4, 2};
+    const std::uint32_t shot = 100000;
+    ASSERT_EQ(Export<EngineTestVardelFire>("EngineTest_VardelFire")(kIce, &muzzle, &direction, Owner(), shot, &camera,
+                                                                      &direction),
+              1);
+    ASSERT_EQ(Trace("acquired").size(), 1u) << "the ray froze the car; " << AllTrace();
+    const std::uint32_t due = ombrix::VardelIceDamageTime(shot, 1 * 256 + 3);
+    const auto update = Export<EngineTestVardelUpdate>("EngineTest_VardelUpdate");
+    update(due - 1, 0.016f);
+    EXPECT_TRUE(world->vehicleDamage.empty());
+    update(due, 0.016f);
+    ASSERT_EQ(world->vehicleDamage.size(), 1u);
+    EXPECT_FLOAT_EQ(world->vehicleDamage[0], 280.0f);
+    EXPECT_EQ(Trace("damage-car").size(), 1u);
+}
+
+}  // namespace
