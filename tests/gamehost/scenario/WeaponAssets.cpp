@@ -117,6 +117,20 @@ static std::wstring EngineWeaponFolder(const std::wstring& gameFolder, const wch
     return folder;
 }
 
+bool WriteMarkTwoAssets(const std::wstring& gameFolder, const AssetChanges& changes) {
+    const std::wstring folder = EngineWeaponFolder(gameFolder, L"mark2");
+    std::map<std::wstring, Bytes> files;
+    files[L"weapon.txd"] = fixtures::WriteRwTexDictionary(
+        {"ombrix_icon", "ombrix_flash", "ombrix_impact", "ombrix_hot", "ombrix_smoke", "ombrix_trail"});
+    files[L"weapon.dff"] = fixtures::WriteRwClump(fixtures::MakeRwClump({"body"}));
+    files[L"reload.dff"] = fixtures::WriteRwClump(fixtures::MakeRwClump(kClipParts));
+    files[L"reload.lxr"] = Clip(31, kMarkTwoReloadMs);
+    files[L"holding.lxh"] = fixtures::WriteLxh(fixtures::MakeLxhFile());
+    files[L"reload.ifp"] = ReloadIfp("wmark2", "wmark2_reload", kMarkTwoReloadMs);
+    AddSounds(files, {L"fire.wav", L"raise.wav", L"impact.wav", L"reload.wav"});
+    return WriteFolder(folder, std::move(files), changes);
+}
+
 bool WriteVardelWindAssets(const std::wstring& gameFolder, const AssetChanges& changes) {
     const std::wstring folder = EngineWeaponFolder(gameFolder, L"vardel_wind");
     constexpr std::uint32_t kFireMs = 600, kEquipMs = 700, kAimMs = 1500, kAimedFireMs = 800;

@@ -31,6 +31,12 @@ bool WriteWeaponAssets(const std::wstring& gameFolder, WeaponModule module, cons
 bool WriteScorvaneAssets(const std::wstring& gameFolder, const AssetChanges& changes = {});
 inline constexpr unsigned kScorvaneReloadMs = 2550;
 
+// The engine's LUMVEX MARK II (weapon 2, the silenced pistol type 23 in slot 2) in
+// gameFolder\OmbrixWeapons\assets\mark2: its model, icon and effect textures, reload model and
+// clip, carry poses, reload animation and sounds.
+bool WriteMarkTwoAssets(const std::wstring& gameFolder, const AssetChanges& changes = {});
+inline constexpr unsigned kMarkTwoReloadMs = 3500;
+
 // The engine's Vardel of Wind (weapon 8) in gameFolder\OmbrixWeapons\assets\vardel_wind: model,
 // icon and the five effect textures, the reload, fire, equip, aim and aimed-fire motions, carry
 // poses, the pose clips and muzzle curves whose durations agree with them, "runtime.ini" with one
