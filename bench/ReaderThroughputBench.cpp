@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "ombrix/engine/assets/MuzzleCurveFile.h"
+#include "ombrix/engine/assets/PoseClipFile.h"
 #include "tests/fixtures/LargestAssetFiles.h"
 #include "weaponlib/carry/CarryPose.h"
 #include "weaponlib/motion/LxrTrack.h"
@@ -97,6 +99,20 @@ void ReadLxh(benchmark::State& state) {
     MeasureReader(state, bytes, [&](const auto& b) { return pose.ParseLxh(b.data(), b.size()); });
 }
 BENCHMARK(ReadLxh)->Unit(benchmark::kMicrosecond);
+
+void ReadSac(benchmark::State& state) {
+    const std::vector<std::uint8_t> bytes = fixtures::LargestSacFile();
+    ombrix::PoseClip clip;
+    MeasureReader(state, bytes, [&](const auto& b) { return ombrix::ParseSac(clip, b.data(), b.size()); });
+}
+BENCHMARK(ReadSac)->Unit(benchmark::kMicrosecond);
+
+void ReadSpt(benchmark::State& state) {
+    const std::vector<std::uint8_t> bytes = fixtures::LargestSptFile();
+    ombrix::MuzzleCurve curve;
+    MeasureReader(state, bytes, [&](const auto& b) { return ombrix::ParseSpt(curve, b.data(), b.size()); });
+}
+BENCHMARK(ReadSpt)->Unit(benchmark::kMicrosecond);
 
 void ReadReloadIfp(benchmark::State& state) {
     const std::vector<std::uint8_t> bytes = fixtures::LargestReloadIfpFile();

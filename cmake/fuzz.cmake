@@ -1,7 +1,12 @@
 # Fuzz build (configure with clang and -DOMBRIX_FUZZ=ON; scripts/run-fuzz does it): a libFuzzer
 # target for each reader of the support library, under AddressSanitizer and UBSan, and the program
-# that writes their starting corpora from the test fixture writers.
+# that writes their starting corpora from the test fixture writers. Beside the library, the engine's
+# own readers of its pose clips and muzzle curves.
 collect_sources(FUZZ_LIBRARY_PURE FUZZ_LIBRARY_WIN32 weaponlib)
+list(APPEND FUZZ_LIBRARY_PURE
+     "${CMAKE_SOURCE_DIR}/ombrix/engine/aim/CustomPose.cpp"
+     "${CMAKE_SOURCE_DIR}/ombrix/engine/assets/MuzzleCurveFile.cpp"
+     "${CMAKE_SOURCE_DIR}/ombrix/engine/assets/PoseClipFile.cpp")
 set(FUZZ_FIXTURES
     "${CMAKE_SOURCE_DIR}/tests/fixtures/LxhWriter.cpp"
     "${CMAKE_SOURCE_DIR}/tests/fixtures/LxrWriter.cpp"
@@ -9,6 +14,8 @@ set(FUZZ_FIXTURES
     "${CMAKE_SOURCE_DIR}/tests/fixtures/ReloadIfpWriter.cpp"
     "${CMAKE_SOURCE_DIR}/tests/fixtures/VardelHitIfpWriter.cpp"
     "${CMAKE_SOURCE_DIR}/ombrix/engine/vardel/state/VardelHitIfp.cpp"
+    "${CMAKE_SOURCE_DIR}/tests/fixtures/SacWriter.cpp"
+    "${CMAKE_SOURCE_DIR}/tests/fixtures/SptWriter.cpp"
     "${CMAKE_SOURCE_DIR}/tests/fixtures/WaveFileWriter.cpp")
 
 add_compile_options(-Wall -Wextra -msse2 -g -O1 -fno-omit-frame-pointer)

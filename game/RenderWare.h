@@ -162,6 +162,11 @@ struct RwTextureHead {
 inline RwRaster* RwTextureGetRaster(const RwTexture* texture) {
     return reinterpret_cast<const RwTextureHead*>(texture)->raster;
 }
+// RwRaster fields: int32 width and height in pixels.
+namespace raster {
+inline constexpr std::uint32_t kWidth = 0x0C;
+inline constexpr std::uint32_t kHeight = 0x10;
+}  // namespace raster
 
 // Routines.
 inline RwStream* RwStreamOpen(std::int32_t type, std::int32_t accessType, const void* data) {

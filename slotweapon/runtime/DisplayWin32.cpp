@@ -5,7 +5,7 @@
 
 #include "game/Font.h"
 #include "game/GameState.h"
-#include "game/ModelInfo.h"
+#include "game/StockIcon.h"
 #include "slotweapon/presentation/HudAmmo.h"
 #include "slotweapon/runtime/Runtime.h"
 #include "slotweapon/runtime/RuntimeText.h"
@@ -20,24 +20,6 @@ game::RpClump*& WeaponModelWord(game::CPed* ped) {
 
 std::uint32_t& WeaponModelAuxWord(game::CPed* ped) {
     return *reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(ped) + game::ped::kWeaponModelAux);
-}
-
-// The stock HUD icon texture of the carrier model: the model's name key extended by "ICON", looked
-// up in the model's own texture dictionary. Null wherever the game's tables do not lead to one.
-game::RwTexture* FindStockIconTexture(std::uint32_t model) {
-    const auto** table = game::ReadGame<const std::uint8_t**>(game::kModelTableAddressInCode);
-    const std::uint32_t count = game::ReadGame<std::uint32_t>(game::kModelTableCountInCode);
-    if (table == nullptr || count <= model) return nullptr;
-    const std::uint8_t* info = table[model];
-    if (info == nullptr) return nullptr;
-    const std::uint32_t key = *reinterpret_cast<const std::uint32_t*>(info + game::model_info::kNameKey);
-    const std::int16_t txdIndex = *reinterpret_cast<const std::int16_t*>(info + game::model_info::kTextureDictionary);
-    const auto* pool = game::ReadGame<const game::TxdPool*>(game::kTxdPoolPointer);
-    if (pool == nullptr || txdIndex < 0 || txdIndex >= pool->size || pool->byteMap[txdIndex] < 0) return nullptr;
-    auto* dictionary = *reinterpret_cast<game::RwTexDictionary* const*>(
-        pool->objects + static_cast<std::uint32_t>(txdIndex) * game::kTxdEntrySize);
-    if (dictionary == nullptr) return nullptr;
-    return game::FindTextureByKey(dictionary, game::AppendStringToKey(key, "ICON"));
 }
 
 }  // namespace
@@ -128,7 +110,7 @@ std::uint32_t Runtime::DrawHudIcon(game::CPed* ped, std::int32_t x, std::int32_t
     if (!active || ped != carrier || !IsCarrierValid() || iconTexture == nullptr || !WeaponDrawApplies(ped, true)) {
         return callGame();
     }
-    game::RwTexture* stock = FindStockIconTexture(kProfile.carrierModel);
+    game::RwTexture* stock = game::FindStockIconTexture(kProfile.carrierModel);
     game::RwRaster* ours = game::RwTextureGetRaster(iconTexture);
     if (stock != nullptr && ours != nullptr) {
         game::RwRaster* const stockRaster = game::RwTextureGetRaster(stock);

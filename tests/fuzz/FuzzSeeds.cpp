@@ -13,6 +13,8 @@
 #include "tests/fixtures/LxvWriter.h"
 #include "tests/fixtures/ReloadIfpWriter.h"
 #include "tests/fixtures/VardelHitIfpWriter.h"
+#include "tests/fixtures/SacWriter.h"
+#include "tests/fixtures/SptWriter.h"
 #include "tests/fixtures/WaveFileWriter.h"
 
 namespace {
@@ -77,6 +79,20 @@ std::vector<Bytes> LxhSeeds() {
     return {fixtures::WriteLxh(fixtures::MakeLxhFile()), fixtures::WriteLxh(turned)};
 }
 
+std::vector<Bytes> SacSeeds() {
+    fixtures::SacFile turned = fixtures::MakeSacFile(3, 450);
+    turned.rotations[33] = {0.0f, 0.0f, 0.38268343f, 0.92387953f};
+    turned.rotations[70] = {0.5f, 0.5f, 0.5f, 0.5f};
+    return {fixtures::WriteSac(fixtures::MakeSacFile()), fixtures::WriteSac(turned)};
+}
+
+std::vector<Bytes> SptSeeds() {
+    fixtures::SptFile edge = fixtures::MakeSptFile(3, 10000);
+    edge.points[2] = {3.0f, -3.0f, 0.0f};
+    return {fixtures::WriteSpt(fixtures::MakeSptFile()), fixtures::WriteSpt(fixtures::MakeSptFile(40, 700)),
+            fixtures::WriteSpt(edge)};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,5 +107,7 @@ int main(int argc, char** argv) {
     WriteCorpus(root / "LxrFuzz", LxrSeeds());
     WriteCorpus(root / "LxvFuzz", LxvSeeds());
     WriteCorpus(root / "LxhFuzz", LxhSeeds());
+    WriteCorpus(root / "SacFuzz", SacSeeds());
+    WriteCorpus(root / "SptFuzz", SptSeeds());
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "game/Camera.h"
 #include "game/GameState.h"
 #include "game/WorldQueries.h"
+#include "ombrix/engine/aim/CarryPosing.h"
 #include "ombrix/engine/services/EngineGame.h"
 #include "ombrix/engine/services/EngineSeams.h"
 #include "ombrix/engine/services/EngineState.h"
@@ -16,26 +17,8 @@ namespace ombrix {
 
 namespace {
 
-struct AimContext {
-    WeaponRuntime* runtime;
-    game::CEntity* entity;
-    const game::RwV3d* point;
-};
-
 Vector3 ToVector(const game::RwV3d& v) { return {v.x, v.y, v.z}; }
 game::RwV3d ToRw(const Vector3& v) { return {v.x, v.y, v.z}; }
-
-// The game's own target of the gun task: a locked ped or point while the game aims.
-void GameLockedTarget(game::CPed* owner, game::CEntity*& entity, const game::RwV3d*& point, game::RwV3d& storage) {
-    auto* intelligence = *reinterpret_cast<game::CPedIntelligence**>(reinterpret_cast<std::uint8_t*>(owner) +
-                                                                     game::ped::kIntelligence);
-    if (intelligence == nullptr) return;
-    const auto* task = reinterpret_cast<const std::uint8_t*>(game::GetTaskUseGun(intelligence));
-    if (task == nullptr || task[0x08] != 0 || *reinterpret_cast<const std::uint32_t*>(task + 0x30) == 0) return;
-    entity = *reinterpret_cast<game::CEntity* const*>(task + 0x1C);
-    storage = *reinterpret_cast<const game::RwV3d*>(task + 0x20);
-    if (storage.x != 0.0f && storage.y != 0.0f) point = &storage;
-}
 
 bool LineHit(const Vector3& from, const Vector3& to, game::CPed* ignored, const game::LineTestClasses& classes,
              game::ColPoint& hit) {
@@ -47,6 +30,29 @@ bool LineHit(const Vector3& from, const Vector3& to, game::CPed* ignored, const 
 }
 
 }  // namespace
+
+void GameLockedTarget(game::CPed* owner, game::CEntity*& entity, const game::RwV3d*& point, game::RwV3d& storage) {
+    auto* intelligence = *reinterpret_cast<game::CPedIntelligence**>(reinterpret_cast<std::uint8_t*>(owner) +
+                                                                     game::ped::kIntelligence);
+    if (intelligence == nullptr) return;
+    const auto* task = reinterpret_cast<const std::uint8_t*>(game::GetTaskUseGun(intelligence));
+    if (task == nullptr || task[0x08] != 0 || *reinterpret_cast<const std::uint32_t*>(task + 0x30) == 0) return;
+    entity = *reinterpret_cast<game::CEntity* const*>(task + 0x1C);
+    storage = *reinterpret_cast<const game::RwV3d*>(task + 0x20);
+    if (storage.x != 0.0f && storage.y != 0.0f) point = &storage;
+}
+
+void PoseCarrier(WeaponRuntime& r, std::uint32_t now, AimContext& aim, weaponlib::CarryPoseBackup& backup) {
+    const float weight = SampleCustomPoseClip(r.CurrentPose(), r.actionPlaying != 0, now, r.poseBuffer);
+    weaponlib::CarryAimRequest request;
+    request.muzzleOffset = r.Id() == kQuellothId ? r.MuzzleOffsetAt(now)
+                                                : Vector3{r.muzzleOffset[0], r.muzzleOffset[1], r.muzzleOffset[2]};
+    request.context = &aim;
+    request.callback = &AimTargetCallback;
+    weaponlib::CarryPose::Apply(backup, r.carryPose, r.owner, now, r.actionPlaying != 0,
+                                r.reloadAnimation.BlendAmount(r.owner), r.poseBuffer.data(), kPoseClipBones, weight,
+                                AimsWithCarryPose(r.Id()) ? &request : nullptr);
+}
 
 bool AimTargetCallback(void* context, float x, float y, float z, float* target) {
     try {
@@ -128,19 +134,9 @@ bool WeaponRuntime::ComputeAimRay(game::CEntity* entity, const game::RwV3d* poin
     if (AimsWithCarryPose(Id()) && entity == nullptr && point == nullptr) {
         GameLockedTarget(owner, entity, point, lockedPoint);
     }
-    const float weight = SampleCustomPoseClip(CurrentPose(), actionPlaying != 0, now, poseBuffer);
-
     AimContext context{this, entity, point};
-    weaponlib::CarryAimRequest request;
-    request.muzzleOffset = Id() == kQuellothId ? MuzzleOffsetAt(now)
-                                              : Vector3{muzzleOffset[0], muzzleOffset[1], muzzleOffset[2]};
-    request.context = &context;
-    request.callback = &AimTargetCallback;
-
     weaponlib::CarryPoseBackup backup;
-    weaponlib::CarryPose::Apply(backup, carryPose, owner, now, actionPlaying != 0, reloadAnimation.BlendAmount(owner),
-                                poseBuffer.data(), kPoseClipBones, weight,
-                                AimsWithCarryPose(Id()) ? &request : nullptr);
+    PoseCarrier(*this, now, context, backup);
     Vector3 muzzle = MuzzleOffsetAt(now);
     Vector3 hand{};
     if (!backup.TransformPoint(muzzle)) {

@@ -11,7 +11,6 @@
 #include "ombrix/engine/assets/RuntimeIniValues.h"
 #include "ombrix/engine/assets/WeaponAssets.h"
 #include "ombrix/engine/runtime/WeaponRuntime.h"
-#include "ombrix/engine/services/EngineSeams.h"
 #include "ombrix/engine/services/WeaponEngine.h"
 #include "weaponlib/files/RenderWareFileWin32.h"
 #include "weaponlib/sound/DirectSoundWin32.h"
@@ -142,7 +141,7 @@ bool WeaponRuntime::LoadAssets() {
                 if (const auto v = ReleaseMatrixComponent(ReadModelValue(ini, key).c_str())) releaseMatrix[r][c] = *v;
             }
         }
-        const bool actions = HasCustomPoses(Id()) ? Seams().loadCatalogue(*this) : true;
+        const bool actions = LoadCatalogue();
 
         const bool icon = iconTexture != nullptr;
         assetsReady = (icon && audio && motion && holding && world && actions) ? 1 : 0;

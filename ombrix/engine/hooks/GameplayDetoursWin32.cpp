@@ -3,10 +3,13 @@
 // module's detour or the game's code) unchanged. Nothing thrown reaches the game: a detour that
 // fails before it called the original calls it then, and never calls it twice.
 
+#include <type_traits>
+
 #include "game/GameState.h"
 #include "game/VehicleTasks.h"
 #include "game/Weapons.h"
 #include "ombrix/engine/hooks/DetourGuard.h"
+#include "ombrix/engine/drawing/WeaponDisplay.h"
 #include "ombrix/engine/hooks/GameplayDetours.h"
 #include "ombrix/engine/services/EngineGame.h"
 #include "ombrix/engine/services/EngineSeams.h"
@@ -103,13 +106,6 @@ struct OriginalDraw {
     }
 };
 
-// Draws through the carry pose when the active runtime's seam takes the draw, else the original.
-void DrawWithCarryPose(OriginalDraw& draw, CarryRenderMode mode, game::CPed* ped) {
-    WeaponRuntime* r = activeWeaponRuntime;
-    if (r != nullptr && Seams().renderWithCarryPose(*r, ped, mode, &OriginalDraw::Call, &draw)) return;
-    OriginalDraw::Call(&draw);
-}
-
 }  // namespace
 
 void GAME_CDECL PlayerWeaponRenderDetour() {
@@ -117,7 +113,7 @@ void GAME_CDECL PlayerWeaponRenderDetour() {
     Guarded(
         [&](auto&) -> int {
             WeaponRuntime* r = activeWeaponRuntime;
-            DrawWithCarryPose(draw, CarryRenderMode::PlayerWeapon, r != nullptr ? r->owner : nullptr);
+            RenderWithCarryPose(r != nullptr ? r->owner : nullptr, true, &OriginalDraw::Call, &draw);
             return 0;
         },
         [&] {
@@ -149,7 +145,7 @@ void GAME_THISCALL PedRenderDetour(game::CPed* ped) {
             grounded = seams.applyVardelGroundOffset(ped);
             held = seams.beginHeldPedRender(ped);
             if (activeWeaponRuntime == nullptr) return original();
-            DrawWithCarryPose(draw, CarryRenderMode::Ped, ped);
+            RenderWithCarryPose(ped, false, &OriginalDraw::Call, &draw);
             return 0;
         },
         [&] {
@@ -201,8 +197,9 @@ void GAME_CDECL WeaponIconDetour(game::CPed* ped, std::uint32_t a, std::uint32_t
     kit::InlineHook& hook = WeaponHook(6);
     Guarded(
         [&](auto& original) -> int {
-            WeaponRuntime* r = activeWeaponRuntime;
-            if (r == nullptr || !Seams().drawWeaponHudIcon(*r, ped, a, b, c)) return original();
+            // The icon draw calls the recording original, so a throw after it never draws again.
+            using Original = std::remove_reference_t<decltype(original)>;
+            DrawWeaponHudIcon(ped, [](void* context) { (*static_cast<Original*>(context))(); }, &original);
             return 0;
         },
         [&] {

@@ -168,4 +168,21 @@ bool WeaponRuntime::ApplyRules(bool infiniteReserve, bool infiniteMagazine) {
     return wasReloading && infiniteMagazine;
 }
 
+bool WeaponRuntime::FollowUpShotDue(std::uint32_t nowMs, bool menuOpen) const {
+    return !menuOpen && burstShotsLeft > 0 && static_cast<std::int32_t>(nowMs - nextBurstMs) >= 0;
+}
+
+void WeaponRuntime::OnFollowUpShot(bool fired, std::uint32_t nowMs) {
+    if (fired) {
+        --burstShotsLeft;
+        nextBurstMs = nowMs + burstIntervalMs;
+    } else if (gate.IsOutOfAmmunition()) {
+        burstShotsLeft = 0;
+    }
+}
+
+bool WeaponRuntime::AutomaticReloadDue(bool menuOpen) const {
+    return !menuOpen && gate.rounds == 0 && !gate.infiniteMagazine && !actionPlaying && burstShotsLeft == 0;
+}
+
 }  // namespace ombrix

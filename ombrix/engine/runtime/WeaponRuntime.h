@@ -75,6 +75,8 @@ public:
     void ResetState();
     void ReleaseAssets();
     bool LoadAssets();
+    // The pose and muzzle catalogue of weapons 5 to 9, run inside the asset load.
+    bool LoadCatalogue();
     bool Equip(bool refill);
     void Holster(bool restore, bool keepCurrentSlot);
     void SyncWeaponSlot();
@@ -102,6 +104,13 @@ public:
     // The particles of this weapon's muzzle flash and of one impact (pure: they only fill the ring).
     void EmitMuzzleFlash(const Vector3& origin, const Vector3& direction);
     void EmitImpactBurst(const Vector3& point, const Vector3& normal, bool hitPed);
+    // The per-frame update: particles, the owner checks, presentation, follow-up shots, reloads and
+    // the slot mirror while equipped, then the projectiles and the bomb's world.
+    void Update(std::uint32_t nowMs, float dt);
+    // The clump the hand shows now (its motion posed), or null.
+    game::RpClump* SelectDisplayModel();
+    // Tracers, particles and projectile lights after the game's world (not under the game's menu).
+    void RenderWorld();
     // The muzzle in the hand's frame now: fixed, or the curve of the running phase.
     weaponlib::Vector3 MuzzleOffsetAt(std::uint32_t nowMs) const;
 
@@ -121,6 +130,13 @@ public:
     void OnReloadAnimationStarted(std::uint32_t nowMs);
     void OnReloadAnimationFailed(std::uint32_t nowMs);
     bool ReloadBlocked(std::uint32_t nowMs) const;
+    // The Mark II's next burst shot has come (signed difference, so the clock may wrap).
+    bool FollowUpShotDue(std::uint32_t nowMs, bool menuOpen) const;
+    // After a burst shot was tried: counted and timed when fired; the burst ends when the weapon is
+    // out of ammunition, else it is tried again next frame.
+    void OnFollowUpShot(bool fired, std::uint32_t nowMs);
+    // An empty magazine reloads by itself once nothing else runs.
+    bool AutomaticReloadDue(bool menuOpen) const;
 
     // The presentation's steps after the player animation was driven this frame. Interrupted: the
     // animation is gone before the end, so the presentation ends with the magazine unchanged.

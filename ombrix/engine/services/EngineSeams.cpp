@@ -4,11 +4,6 @@ namespace ombrix {
 
 EngineSeams DefaultEngineSeams() {
     EngineSeams s{};
-    s.updateRuntime = [](WeaponRuntime&, std::uint32_t, float) {};
-    s.renderRuntimeWorld = [](WeaponRuntime&, std::uint32_t) {};
-    s.renderWithCarryPose = [](WeaponRuntime&, game::CPed*, CarryRenderMode, void (*)(void*), void*) { return false; };
-    s.drawWeaponHudIcon = [](WeaponRuntime&, void*, std::uint32_t, std::uint32_t, std::uint32_t) { return false; };
-    s.loadCatalogue = [](WeaponRuntime&) { return false; };
     s.storeVardelPresentation = [](std::uint32_t, game::RwTexture* const*, weaponlib::SoundBank*, const char*) {};
     s.loadVardelHitAnimations = [](const wchar_t*) { return false; };
     s.vardelLastError = []() -> const char* { return nullptr; };

@@ -1,10 +1,9 @@
 #pragma once
 
 // The narrow seams through which the engine reaches the parts of the weapons that arrive later:
-// the per-frame runtime update and world drawing, the asset catalogue, the Vardel system, the
-// Zimble Bomb's throw and the Quelloth Servant's portal. Each is one plain function pointer with a
-// default that refuses or does nothing, so the engine works (with those weapons unavailable) until
-// their code fills the seam.
+// the Vardel system, the Zimble Bomb's throw and world, and the Quelloth Servant's portal. Each is
+// one plain function pointer with a default that refuses or does nothing, so the engine works (with
+// those weapons unavailable) until their code fills the seam.
 
 #include <cstdint>
 
@@ -20,19 +19,7 @@ namespace ombrix {
 class WeaponRuntime;
 struct ZimbleBombWorld;
 
-enum class CarryRenderMode : std::uint32_t { PlayerWeapon = 0, Ped = 1 };
-
 struct EngineSeams {
-    // Per-frame update, world drawing, HUD icon and the carry-posed draw of a runtime.
-    void (*updateRuntime)(WeaponRuntime& runtime, std::uint32_t nowMs, float dt);
-    void (*renderRuntimeWorld)(WeaponRuntime& runtime, std::uint32_t nowMs);
-    // Draws through the original itself (callOriginal with its context); true when it handled the draw.
-    bool (*renderWithCarryPose)(WeaponRuntime& runtime, game::CPed* ped, CarryRenderMode mode,
-                                void (*callOriginal)(void* context), void* context);
-    bool (*drawWeaponHudIcon)(WeaponRuntime& runtime, void* ped, std::uint32_t a, std::uint32_t b, std::uint32_t c);
-    // The pose and muzzle catalogue of weapons 5 to 9.
-    bool (*loadCatalogue)(WeaponRuntime& runtime);
-
     // The Vardel system.
     // The catalogue's judgement of an elemental kind's effect textures: the five textures (flash,
     // impact, hot, smoke, trail) and the bank when they fit, or null textures and the error text

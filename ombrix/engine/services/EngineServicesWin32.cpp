@@ -105,11 +105,7 @@ void UpdateWeapons() {
         }
         EngineSeams& seams = Seams();
         for (auto& r : weaponRuntimes) {
-            if (r == nullptr) continue;
-            // The presentation step comes first in every runtime's update; the rest of the update
-            // (projectiles, automatic reload and holster, bomb world) follows through its seam.
-            r->UpdateActionPresentation(now);
-            seams.updateRuntime(*r, now, plan.dt);
+            if (r != nullptr) r->Update(now, plan.dt);
         }
         seams.updateVardels(now, plan.dt);
         seams.updateQuelloth(now, plan.dt);
@@ -197,7 +193,7 @@ void RenderWeaponWorld() {
         const std::uint32_t now = game::GameClockMs();
         EngineSeams& seams = Seams();
         for (auto& r : weaponRuntimes) {
-            if (r != nullptr) seams.renderRuntimeWorld(*r, now);
+            if (r != nullptr) r->RenderWorld();
         }
         seams.renderVardels(now);
         seams.renderQuelloth(now);

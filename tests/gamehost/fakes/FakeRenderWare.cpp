@@ -1,6 +1,7 @@
 #include "tests/gamehost/fakes/FakeRenderWare.h"
 
 
+#include <cstddef>
 #include <cctype>
 #include <deque>
 #include <fstream>
@@ -23,9 +24,17 @@ struct Stream {
     std::size_t chunkLength = 0;  // body length of the chunk found last
 };
 
+// Laid out as RenderWare's raster as far as its size goes; every raster is 64 x 64, which fits
+// every atlas grid of the weapons' effect textures.
 struct Raster {
-    std::uint32_t id;
+    void* parent = nullptr;
+    void* pixels = nullptr;
+    void* palette = nullptr;
+    std::int32_t width = 64;
+    std::int32_t height = 64;
+    std::uint32_t id = 0;
 };
+static_assert(offsetof(Raster, width) == game::raster::kWidth && offsetof(Raster, height) == game::raster::kHeight);
 
 struct Texture {
     game::RwRaster* raster;  // first word, as RenderWare's
@@ -69,7 +78,8 @@ bool SameText(const std::string& a, const char* b) {
 game::RwTexDictionary* NewDictionary(const std::vector<std::string>& names) {
     auto dictionary = std::make_unique<Dictionary>();
     for (const std::string& name : names) {
-        Raster& raster = S().rasters.emplace_back(Raster{static_cast<std::uint32_t>(S().rasters.size())});
+        Raster& raster = S().rasters.emplace_back();
+        raster.id = static_cast<std::uint32_t>(S().rasters.size() - 1);
         dictionary->textures.push_back(Texture{reinterpret_cast<game::RwRaster*>(&raster), name});
     }
     auto* handle = reinterpret_cast<game::RwTexDictionary*>(dictionary.get());

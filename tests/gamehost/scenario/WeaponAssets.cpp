@@ -9,6 +9,8 @@
 #include "tests/fixtures/LxrWriter.h"
 #include "tests/fixtures/ReloadIfpWriter.h"
 #include "tests/fixtures/RwChunkFile.h"
+#include "tests/fixtures/SacWriter.h"
+#include "tests/fixtures/SptWriter.h"
 #include "tests/fixtures/WaveFileWriter.h"
 #include "tests/win32/support/WholeFiles.h"
 
@@ -83,6 +85,7 @@ bool WriteFolder(const std::wstring& folder, std::map<std::wstring, Bytes> files
             continue;
         }
         if (changes.breakFiles.count(name)) bytes.resize(bytes.size() / 2);
+        if (changes.trailingByte.count(name)) bytes.push_back(0);
         ok = win32test::WriteWholeFile(folder + L"\\" + name, bytes) && ok;
     }
     return ok;
@@ -102,6 +105,58 @@ bool WriteWeaponAssets(const std::wstring& gameFolder, WeaponModule module, cons
     CreateDirectoryW((gameFolder + L"\\" + product).c_str(), nullptr);
     CreateDirectoryW(folder.c_str(), nullptr);
     return WriteFolder(folder, AssetFiles(module), changes);
+}
+
+static std::wstring EngineWeaponFolder(const std::wstring& gameFolder, const wchar_t* weapon) {
+    std::wstring folder = gameFolder;
+    for (const wchar_t* part : {L"OmbrixWeapons", L"assets", weapon}) {
+        folder += L"\\";
+        folder += part;
+        CreateDirectoryW(folder.c_str(), nullptr);
+    }
+    return folder;
+}
+
+bool WriteMarkTwoAssets(const std::wstring& gameFolder, const AssetChanges& changes) {
+    const std::wstring folder = EngineWeaponFolder(gameFolder, L"mark2");
+    std::map<std::wstring, Bytes> files;
+    files[L"weapon.txd"] = fixtures::WriteRwTexDictionary(
+        {"ombrix_icon", "ombrix_flash", "ombrix_impact", "ombrix_hot", "ombrix_smoke", "ombrix_trail"});
+    files[L"weapon.dff"] = fixtures::WriteRwClump(fixtures::MakeRwClump({"body"}));
+    files[L"reload.dff"] = fixtures::WriteRwClump(fixtures::MakeRwClump(kClipParts));
+    files[L"reload.lxr"] = Clip(31, kMarkTwoReloadMs);
+    files[L"holding.lxh"] = fixtures::WriteLxh(fixtures::MakeLxhFile());
+    files[L"reload.ifp"] = ReloadIfp("wmark2", "wmark2_reload", kMarkTwoReloadMs);
+    AddSounds(files, {L"fire.wav", L"raise.wav", L"impact.wav", L"reload.wav"});
+    return WriteFolder(folder, std::move(files), changes);
+}
+
+bool WriteVardelWindAssets(const std::wstring& gameFolder, const AssetChanges& changes) {
+    const std::wstring folder = EngineWeaponFolder(gameFolder, L"vardel_wind");
+    constexpr std::uint32_t kFireMs = 600, kEquipMs = 700, kAimMs = 1500, kAimedFireMs = 800;
+    std::map<std::wstring, Bytes> files;
+    files[L"weapon.txd"] = fixtures::WriteRwTexDictionary(
+        {"ombrix_icon", "ombrix_flash", "ombrix_impact", "ombrix_hot", "ombrix_smoke", "ombrix_trail"});
+    files[L"weapon.dff"] = fixtures::WriteRwClump(fixtures::MakeRwClump({"body"}));
+    files[L"reload.dff"] = fixtures::WriteRwClump(fixtures::MakeRwClump(kClipParts));
+    files[L"reload.lxr"] = Clip(31, kVardelReloadMs);
+    files[L"fire.lxr"] = Clip(7, kFireMs);
+    files[L"equip.lxr"] = Clip(8, kEquipMs);
+    files[L"aim.lxr"] = Clip(16, kAimMs);
+    files[L"ads_fire.lxr"] = Clip(9, kAimedFireMs);
+    files[L"fire.sac"] = fixtures::WriteSac(fixtures::MakeSacFile(7, kFireMs));
+    files[L"equip.sac"] = fixtures::WriteSac(fixtures::MakeSacFile(8, kEquipMs));
+    files[L"ads_fire.sac"] = fixtures::WriteSac(fixtures::MakeSacFile(9, kAimedFireMs));
+    files[L"muzzle_aim.spt"] = fixtures::WriteSpt(fixtures::MakeSptFile(16, kAimMs));
+    files[L"muzzle_fire.spt"] = fixtures::WriteSpt(fixtures::MakeSptFile(7, kFireMs));
+    files[L"muzzle_ads_fire.spt"] = fixtures::WriteSpt(fixtures::MakeSptFile(9, kAimedFireMs));
+    files[L"muzzle_equip.spt"] = fixtures::WriteSpt(fixtures::MakeSptFile(8, kEquipMs));
+    files[L"holding.lxh"] = fixtures::WriteLxh(fixtures::MakeLxhFile());
+    files[L"reload.ifp"] = ReloadIfp("wvwind", "wvwind_reload", kVardelReloadMs);
+    const std::string ini = "[Reload]\r\nSourceDurationMs=2500\r\nCueCount=1\r\nCue0Ms=300\r\nCue0File=reload_open.wav\r\n";
+    files[L"runtime.ini"] = Bytes(ini.begin(), ini.end());
+    AddSounds(files, {L"fire.wav", L"raise.wav", L"impact.wav", L"fire_last.wav", L"reload_open.wav"});
+    return WriteFolder(folder, std::move(files), changes);
 }
 
 bool WriteScorvaneAssets(const std::wstring& gameFolder, const AssetChanges& changes) {

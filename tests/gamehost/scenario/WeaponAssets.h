@@ -16,6 +16,7 @@ enum class WeaponModule { VorthenGun, Lumvex };
 struct AssetChanges {
     std::set<std::wstring> leaveOut;
     std::set<std::wstring> breakFiles;
+    std::set<std::wstring> trailingByte;  // written with one byte more than the file holds
 };
 
 // Every file of the module's assets folder, by name.
@@ -29,6 +30,19 @@ bool WriteWeaponAssets(const std::wstring& gameFolder, WeaponModule module, cons
 // icon, reload model and clip, carry poses, reload animation and three sounds.
 bool WriteScorvaneAssets(const std::wstring& gameFolder, const AssetChanges& changes = {});
 inline constexpr unsigned kScorvaneReloadMs = 2550;
+
+// The engine's LUMVEX MARK II (weapon 2, the silenced pistol type 23 in slot 2) in
+// gameFolder\OmbrixWeapons\assets\mark2: its model, icon and effect textures, reload model and
+// clip, carry poses, reload animation and sounds.
+bool WriteMarkTwoAssets(const std::wstring& gameFolder, const AssetChanges& changes = {});
+inline constexpr unsigned kMarkTwoReloadMs = 3500;
+
+// The engine's Vardel of Wind (weapon 8) in gameFolder\OmbrixWeapons\assets\vardel_wind: model,
+// icon and the five effect textures, the reload, fire, equip, aim and aimed-fire motions, carry
+// poses, the pose clips and muzzle curves whose durations agree with them, "runtime.ini" with one
+// reload cue, and the sounds the catalogue requires.
+bool WriteVardelWindAssets(const std::wstring& gameFolder, const AssetChanges& changes = {});
+inline constexpr unsigned kVardelReloadMs = 2500;
 
 // The reload clip's length that the modules' reload animation needs.
 inline constexpr unsigned kReloadClipMs = 3000;

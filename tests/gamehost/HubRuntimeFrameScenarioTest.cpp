@@ -1,0 +1,86 @@
+// The LUMVEX MARK II's frame end to end, through the hub in dist/: the update and the game's draws
+// of the player, the weapon in hand, the world and the HUD icon. Our model is lent to the ped and
+// the icon's raster to the stock icon only for the game's calls; the world draw puts back every
+// render state it changes, and draws nothing while the game's own menu is up.
+
+#include "game/GameState.h"
+#include "game/Weapons.h"
+#include "tests/gamehost/HubScenario.h"
+#include "tests/gamehost/fakes/FakeWeapons.h"
+#include "tests/gamehost/fakes/ModelTable.h"
+#include "tests/gamehost/image/HookedGameFunctions.h"
+
+namespace gamehost {
+
+namespace {
+
+constexpr std::uint32_t kMarkTwoIndex = 2;
+constexpr std::uint32_t kPistolSlot = 2;
+constexpr std::uint32_t kMarkTwoHostType = 23;
+constexpr std::int32_t kMarkTwoModel = 347;
+const char* const kPoseLine = "[engine] LUMVEX MARK II: private CJ carry pose applied (slot=2 carrier=23).";
+// The world draw's depth-write switch, the first state it sets.
+const char* const kDepthWriteOff = "set 8=0";
+
+bool StatesAsTheyStarted() {
+    for (std::int32_t state = 0; state < 32; ++state) {
+        if (RwDevice().states[state] != 100u + static_cast<std::uint32_t>(state)) return false;
+    }
+    return true;
+}
+
+std::size_t CountLogged(const std::string& entry) {
+    const std::vector<std::string>& log = RwDevice().renderStates;
+    return static_cast<std::size_t>(std::count(log.begin(), log.end(), entry));
+}
+
+}  // namespace
+
+class HubRuntimeFrameScenario : public HubScenario {};
+
+TEST_F(HubRuntimeFrameScenario, MarkTwoFrameLendsModelAndIconAndRestoresEveryState) {
+    if (!StartInGameFolder(L"runtime-frame")) return;
+    ASSERT_TRUE(WriteMarkTwoAssets(game_->Path()));
+    game::CPed* player = PlayerPed();
+    PedSlot(player, kPistolSlot) = game::WeaponSlot{22, 0, 1, 17, 34, {0, 0}};
+    CurrentSlot(player) = 0;
+    StartHub();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(Select(kMarkTwoIndex, 1), 1);
+    ASSERT_EQ(PedSlot(player, kPistolSlot).type, kMarkTwoHostType);
+
+    RunFrame();
+    RwDevice().renderStates.clear();
+    const game::RwRaster* stockRaster = game::RwTextureGetRaster(StockIcon(kMarkTwoModel));
+    RunFrame();
+
+    // The hand: our clump during both draws, the stock model after.
+    ASSERT_FALSE(Sightings().handModelsAtPedRender.empty());
+    ASSERT_FALSE(Sightings().handModelsAtWeaponRender.empty());
+    EXPECT_NE(Sightings().handModelsAtWeaponRender.back(), nullptr);
+    EXPECT_NE(Sightings().handModelsAtWeaponRender.back(), StockHandModel(kMarkTwoHostType));
+    EXPECT_EQ(Sightings().handModelsAtPedRender.back(), Sightings().handModelsAtWeaponRender.back());
+    EXPECT_EQ(PedField<void*>(player, game::ped::kWeaponModel), StockHandModel(kMarkTwoHostType));
+
+    // The icon: our raster during the game's call, the stock one back after it.
+    ASSERT_FALSE(Sightings().iconRastersAtHud.empty());
+    EXPECT_NE(Sightings().iconRastersAtHud.back(), nullptr);
+    EXPECT_NE(Sightings().iconRastersAtHud.back(), stockRaster);
+    EXPECT_EQ(game::RwTextureGetRaster(StockIcon(kMarkTwoModel)), stockRaster);
+
+    // The world: the eleven states saved, set and put back, once by each runtime whose assets are
+    // ready (the Mark II's and the Scorvane's that the hub loaded at start).
+    EXPECT_EQ(CountLogged(kDepthWriteOff), 2u);
+    EXPECT_TRUE(StatesAsTheyStarted());
+    EXPECT_LE(Count(kPoseLine), 1u) << "logged at most once";
+
+    // Under the game's own menu nothing of the weapon is drawn in the world.
+    RwDevice().renderStates.clear();
+    game::At<volatile std::uint8_t*>(game::kFrontEndMenuActive)[0] = 1;
+    RunFrame();
+    game::At<volatile std::uint8_t*>(game::kFrontEndMenuActive)[0] = 0;
+    EXPECT_EQ(CountLogged(kDepthWriteOff), 0u);
+    EXPECT_TRUE(StatesAsTheyStarted());
+}
+
+}  // namespace gamehost
