@@ -38,6 +38,12 @@ inline void DestroyEventInPlace(void* event) {
     void** table = *reinterpret_cast<void***>(event);
     reinterpret_cast<void(GAME_THISCALL*)(void*, std::int32_t)>(table[0])(event, 0);
 }
+// Hurts a ped as the game's own weapons do (CWeapon::GenerateDamageEvent).
+inline bool GeneratePedDamage(CPed* victim, CEntity* creator, std::uint32_t weaponType, std::int32_t damage,
+                              std::uint32_t bodyPart, std::uint8_t direction) {
+    return At<bool(GAME_CDECL*)(CPed*, CEntity*, std::uint32_t, std::int32_t, std::uint32_t, std::uint8_t)>(0x73A530)(
+        victim, creator, weaponType, damage, bodyPart, direction);
+}
 // The direction (0 to 3) from which a ped is hit, from a horizontal vector.
 inline std::uint8_t PedLocalDirection(CPed* ped, const float (&xy)[2]) {
     return static_cast<std::uint8_t>(At<std::int32_t(GAME_THISCALL*)(CPed*, const float(&)[2])>(0x5DEF60)(ped, xy));
