@@ -13,6 +13,7 @@
 #include "ombrix/engine/hooks/HookOwnerCheck.h"
 #include "ombrix/engine/services/EngineState.h"
 #include "ombrix/engine/services/WeaponEngine.h"
+#include "ombrix/engine/zimble/ZimbleGameWin32.h"
 #include "weaponlib/guards/HookSiteGuards.h"
 #include "weaponlib/reload/AnimationHost.h"
 
@@ -108,6 +109,7 @@ bool InitializeWeapons(const std::filesystem::path& hubFolder) {
                 return false;
             }
         }
+        InstallZimbleBomb();
         activeWeaponRuntime = nullptr;
         for (std::size_t i = 0; i < kEngineWeaponCount; ++i) {
             weaponRuntimes[i].reset();
