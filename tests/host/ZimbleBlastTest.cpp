@@ -84,6 +84,22 @@ TEST(ZimbleBlast, TheProofBitIsClearedWhenTheExplosionThrows) {
     EXPECT_EQ(t.game.Ped(ped).flags42, 0x00);
 }
 
+TEST(ZimbleBlast, AReusedSlotKeepsItsNewPedsProofBit) {
+    TestWorld t;
+    t.Landed(0, {0, 0, 0}, 0);
+    const std::int32_t ped = t.game.AddPed({1, 0, 0});
+    const std::int32_t oldHandle = t.game.Handle(ped);
+    t.game.duringExplosion = [&] {
+        t.game.RemovePed(ped);
+        ASSERT_EQ(t.game.AddPed({1, 0, 0}), ped);
+        t.game.Ped(ped).flags42 = 0x80;  // the slot's new ped, proof by the game's own doing
+    };
+    t.world.Update(8000, 0.016f);
+    EXPECT_NE(t.game.Handle(ped), oldHandle);
+    EXPECT_EQ(t.game.Ped(ped).flags42, 0x80);
+    EXPECT_TRUE(t.game.damages.empty());
+}
+
 TEST(ZimbleBlast, PedsAlreadyProofOrElsewhereAreLeftAlone) {
     TestWorld t;
     t.Landed(0, {0, 0, 0}, 0);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/Tasks.h"
 #include "ombrix/engine/zimble/ZimblePresentation.h"
 #include "ombrix/engine/zimble/ZimbleRules.h"
 
@@ -204,7 +205,9 @@ void ZimbleBombWorld::ReleaseLure(ZimbleLure& lure) {
     if (game != nullptr && lure.task != nullptr && game->PedByHandle(lure.pedHandle, ped) && ped.hasIntelligence &&
         ped.taskSlot1 == lure.task) {
         const ZimbleTaskView view = game->ReadTask(lure.task);
-        const bool ours = view.type == 0x387 && view.moveState == 6 && view.target.x == lure.point.x &&
+        // Only our own go-to task, still aimed where we sent the ped, is asked to stop.
+        const bool ours = view.type == game::go_to_point_task::kType &&
+                          view.moveState == game::go_to_point_task::kMoveStateSprint && view.target.x == lure.point.x &&
                           view.target.y == lure.point.y && view.target.z == lure.point.z;
         if (ours && game->AbortTask(lure.task, ped.ped)) game->SetTaskSlot1(ped.ped, nullptr);
     }
