@@ -14,6 +14,7 @@ namespace game {
 struct CPad;
 
 inline constexpr std::uint32_t kGameClockMs = 0xB7CB84;         // uint32, the game's millisecond clock
+inline constexpr std::uint32_t kCurrentArea = 0xB72914;         // int32, the interior area shown
 inline constexpr std::uint32_t kUserPause = 0xB7CB48;           // uint8
 inline constexpr std::uint32_t kCodePause = 0xB7CB49;           // uint8
 inline constexpr std::uint32_t kFrontEndMenuActive = kFrontendObject + kFrontendMenuActive;  // uint8, the game's own menu is up

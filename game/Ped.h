@@ -133,6 +133,14 @@ inline constexpr std::uint8_t kFlagEndsFlight = 0x08;       // in the byte at kS
 inline constexpr std::uint32_t kArmour = 0x548;             // float
 }  // namespace ped
 
+// Ped fields and routines of the Zimble Bomb's lures.
+namespace ped {
+inline constexpr std::uint8_t kFlagBusy46D = 0x01;          // in the byte at kStateFlags46D
+inline constexpr std::uint32_t kCharState484 = 0x484;       // uint8
+inline constexpr std::uint8_t kCharStateNotLured = 2;
+}  // namespace ped
+inline bool IsPlayerPed(CPed* ped) { return At<bool(GAME_THISCALL*)(CPed*)>(0x5DF8F0)(ped); }
+
 }  // namespace game
 
 namespace game {

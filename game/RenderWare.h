@@ -198,6 +198,9 @@ inline RwFrame* RwFrameForAllChildren(RwFrame* frame, RwFrameCallBack callback, 
 inline RwFrame* RwFrameUpdateObjects(RwFrame* frame) {
     return At<RwFrame*(GAME_CDECL*)(RwFrame*)>(0x7F0910)(frame);
 }
+inline RpClump* RpClumpRender(RpClump* clump) {
+    return At<RpClump*(GAME_CDECL*)(RpClump*)>(0x749B20)(clump);
+}
 inline RwMatrix* RwMatrixUpdate(RwMatrix* matrix) {
     return At<RwMatrix*(GAME_CDECL*)(RwMatrix*)>(0x7F18A0)(matrix);
 }

@@ -208,7 +208,7 @@ bool WeaponRuntime::Fire(game::CEntity* targetEntity, const game::RwV3d* targetP
     if (Id() == kZimbleBombId) {
         gate.ExpireCooldown(now);
         gate.CompleteReloadIfDue(now);
-        if (gate.coolingDown || gate.IsOutOfAmmunition() || !zimbleWorld.enabled || !zimbleWorld.FirstSlotFree()) {
+        if (gate.coolingDown || gate.IsOutOfAmmunition() || !zimbleWorld.enabled || !zimbleWorld.HasFreeSlot()) {
             return false;
         }
         if (!reloadAnimation.Start(owner, now, throwEndMs)) return false;

@@ -15,6 +15,7 @@
 #include "ombrix/engine/services/EngineState.h"
 #include "ombrix/engine/services/WeaponEngine.h"
 #include "ombrix/engine/vardel/glue/VardelGlue.h"
+#include "ombrix/engine/zimble/ZimbleGameWin32.h"
 #include "weaponlib/guards/HookSiteGuards.h"
 #include "weaponlib/reload/AnimationHost.h"
 
@@ -112,6 +113,7 @@ bool InitializeWeapons(const std::filesystem::path& hubFolder) {
         }
         InstallVardelGame();
         InstallVardelSeams(Seams());
+        InstallZimbleBomb();
         activeWeaponRuntime = nullptr;
         for (std::size_t i = 0; i < kEngineWeaponCount; ++i) {
             weaponRuntimes[i].reset();

@@ -18,7 +18,7 @@
 #include "ombrix/engine/runtime/ReloadCues.h"
 #include "ombrix/engine/runtime/SlotMirror.h"
 #include "ombrix/engine/runtime/WeaponDescriptors.h"
-#include "ombrix/engine/runtime/ZimbleBombWorld.h"
+#include "ombrix/engine/zimble/ZimbleBombWorld.h"
 #include "weaponlib/carry/CarryPose.h"
 #include "weaponlib/motion/WeaponMotion.h"
 #include "weaponlib/records/WeaponRecords.h"

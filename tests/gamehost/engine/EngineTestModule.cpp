@@ -9,11 +9,16 @@
 
 #include "ombrix/engine/hooks/GameplayDetours.h"
 #include "ombrix/engine/hooks/GameplayHookTable.h"
+#include "ombrix/engine/services/EngineSeams.h"
 #include "ombrix/engine/services/EngineState.h"
 #include "ombrix/engine/services/WeaponEngine.h"
+#include "ombrix/engine/zimble/ZimbleBombWorld.h"
+#include "ombrix/engine/zimble/ZimbleGameWin32.h"
 #include "tests/gamehost/engine/EngineTestModule.h"
 
 namespace {
+
+ombrix::ZimbleBombWorld* zimbleWorld = nullptr;
 
 template <class Fn>
 auto Guard(Fn&& fn) -> decltype(fn()) {
@@ -93,6 +98,47 @@ __declspec(dllexport) int EngineTest_VardelFire(std::uint32_t kind, const game::
 __declspec(dllexport) void EngineTest_VardelUpdate(std::uint32_t now, float dt) {
     Guard([&] {
         ombrix::Seams().updateVardels(now, dt);
+        return 0;
+    });
+}
+
+__declspec(dllexport) void EngineTest_ZimbleBegin() {
+    Guard([&] {
+        ombrix::InstallZimbleBomb();
+        static ombrix::ZimbleBombWorld world;
+        world.enabled = 1;
+        world.dance.track.durationMs = 2500;
+        zimbleWorld = &world;
+        return 0;
+    });
+}
+
+__declspec(dllexport) int EngineTest_ZimbleThrow(const game::RwV3d* position, const game::RwV3d* velocity,
+                                                 std::int32_t ownerHandle, std::uint32_t nowMs) {
+    return Guard([&] {
+        return zimbleWorld != nullptr &&
+                       ombrix::Seams().throwZimbleBomb(*zimbleWorld, *position, *velocity, ownerHandle, nowMs, nullptr)
+                   ? 1
+                   : 0;
+    });
+}
+
+__declspec(dllexport) void EngineTest_ZimbleUpdate(std::uint32_t nowMs, float dt) {
+    Guard([&] {
+        if (zimbleWorld != nullptr) ombrix::Seams().updateZimbleWorld(*zimbleWorld, nowMs, dt);
+        return 0;
+    });
+}
+
+__declspec(dllexport) void EngineTest_ZimbleBombState(std::uint32_t slot, EngineZimbleBomb* out) {
+    if (zimbleWorld == nullptr || out == nullptr || slot >= zimbleWorld->bombs.size()) return;
+    const ombrix::ZimbleBomb& b = zimbleWorld->bombs[slot];
+    *out = EngineZimbleBomb{b.state, b.landMs, b.explodeMs, b.position};
+}
+
+__declspec(dllexport) void EngineTest_ZimbleClear() {
+    Guard([&] {
+        if (zimbleWorld != nullptr) zimbleWorld->Clear();
         return 0;
     });
 }

@@ -19,3 +19,18 @@ using EngineTestVardelFire = int(__cdecl*)(std::uint32_t kind, const game::RwV3d
                                            std::int32_t owner, std::uint32_t now, const game::RwV3d* cameraOrigin,
                                            const game::RwV3d* cameraDirection);
 using EngineTestVardelUpdate = void(__cdecl*)(std::uint32_t now, float dt);
+
+// The Zimble Bomb's world driven directly, as the runtime's update and throw will drive it: one world
+// of the module's own, enabled with a 2500 ms dance and no sounds, behind the engine's own seams.
+struct EngineZimbleBomb {
+    std::uint32_t state;
+    std::uint32_t landMs;
+    std::uint32_t explodeMs;
+    game::RwV3d position;
+};
+using EngineTestZimbleBegin = void(__cdecl*)();
+using EngineTestZimbleThrow = int(__cdecl*)(const game::RwV3d* position, const game::RwV3d* velocity,
+                                            std::int32_t ownerHandle, std::uint32_t nowMs);
+using EngineTestZimbleUpdate = void(__cdecl*)(std::uint32_t nowMs, float dt);
+using EngineTestZimbleBombState = void(__cdecl*)(std::uint32_t slot, EngineZimbleBomb* out);
+using EngineTestZimbleClear = void(__cdecl*)();
