@@ -21,4 +21,12 @@ using EngineTestHolster = void(__cdecl*)(std::uint32_t index);
 using EngineTestGetState = int(__cdecl*)(std::uint32_t index, weaponlib::WeaponStateV1* state);
 using EngineTestApplySettings = int(__cdecl*)(std::uint32_t index, const weaponlib::WeaponSettingsV1* settings);
 using EngineTestShots = void(__cdecl*)(EngineShotRecord* out);
+namespace ombrix {
+struct EngineSeams;
+}
+namespace weaponlib {
+class SoundBank;
+}
+using EngineTestSeams = ombrix::EngineSeams*(__cdecl*)();
+using EngineTestSilentBank = weaponlib::SoundBank*(__cdecl*)();
 using EngineTestTrampoline = std::uint32_t(__cdecl*)(std::uint32_t row);
