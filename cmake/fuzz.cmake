@@ -16,12 +16,15 @@ set(FUZZ_FIXTURES
     "${CMAKE_SOURCE_DIR}/ombrix/engine/vardel/state/VardelHitIfp.cpp"
     "${CMAKE_SOURCE_DIR}/tests/fixtures/SacWriter.cpp"
     "${CMAKE_SOURCE_DIR}/tests/fixtures/SptWriter.cpp"
+    "${CMAKE_SOURCE_DIR}/tests/fixtures/QuellothIfpWriter.cpp"
     "${CMAKE_SOURCE_DIR}/tests/fixtures/WaveFileWriter.cpp")
 
 add_compile_options(-Wall -Wextra -msse2 -g -O1 -fno-omit-frame-pointer)
 set(FUZZ_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=all)
 
-add_library(fuzz_library STATIC ${FUZZ_LIBRARY_PURE} ${FUZZ_FIXTURES})
+# The engine's own reader of the portal weapon's victim animation.
+set(FUZZ_ENGINE_READERS "${CMAKE_SOURCE_DIR}/ombrix/engine/quelloth/state/QuellothIfp.cpp")
+add_library(fuzz_library STATIC ${FUZZ_LIBRARY_PURE} ${FUZZ_ENGINE_READERS} ${FUZZ_FIXTURES})
 target_include_directories(fuzz_library PUBLIC "${CMAKE_SOURCE_DIR}")
 target_compile_options(fuzz_library PUBLIC ${FUZZ_SANITIZERS} -fsanitize=fuzzer-no-link)
 target_link_options(fuzz_library PUBLIC ${FUZZ_SANITIZERS})

@@ -11,6 +11,7 @@
 #include "tests/fixtures/LxhWriter.h"
 #include "tests/fixtures/LxrWriter.h"
 #include "tests/fixtures/LxvWriter.h"
+#include "tests/fixtures/QuellothIfpWriter.h"
 #include "tests/fixtures/ReloadIfpWriter.h"
 #include "tests/fixtures/VardelHitIfpWriter.h"
 #include "tests/fixtures/SacWriter.h"
@@ -95,6 +96,16 @@ std::vector<Bytes> SptSeeds() {
 
 }  // namespace
 
+std::vector<Bytes> QuellothIfpSeeds() {
+    fixtures::QuellothIfpShape two;
+    two.keyCount = 2;
+    two.lastKeyTime = 0.05f;
+    fixtures::QuellothIfpShape longer;
+    longer.keyCount = 9;
+    longer.lastKeyTime = 4.0f;
+    return {fixtures::WriteQuellothIfp(), fixtures::WriteQuellothIfp(two), fixtures::WriteQuellothIfp(longer)};
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
@@ -109,5 +120,6 @@ int main(int argc, char** argv) {
     WriteCorpus(root / "LxhFuzz", LxhSeeds());
     WriteCorpus(root / "SacFuzz", SacSeeds());
     WriteCorpus(root / "SptFuzz", SptSeeds());
+    WriteCorpus(root / "QuellothIfpFuzz", QuellothIfpSeeds());
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "ombrix/engine/hooks/GameplayDetours.h"
 #include "ombrix/engine/hooks/HookOwnerCheck.h"
 #include "ombrix/engine/services/EngineSeams.h"
+#include "ombrix/engine/quelloth/QuellothSeams.h"
 #include "ombrix/engine/services/EngineState.h"
 #include "ombrix/engine/services/WeaponEngine.h"
 #include "ombrix/engine/vardel/glue/VardelGlue.h"
@@ -120,6 +121,7 @@ bool InitializeWeapons(const std::filesystem::path& hubFolder) {
             weaponRuntimes[i] =
                 std::make_unique<WeaponRuntime>(kWeaponDescriptors[i], weaponBaseFolder, weaponlib::GameAnimationHost());
         }
+        InstallQuellothSeams();
         if (!InstallAllOrNone(RealHookKit(), kGameplayHookCount)) {
             Refuse(StartupRefusal::HookFailed);
             return false;

@@ -12,7 +12,7 @@
 
 namespace weaponlib {
 class SoundBank;
-struct SoundVoice;
+class SoundVoice;
 }  // namespace weaponlib
 
 namespace ombrix {
@@ -90,7 +90,7 @@ public:
     virtual game::RwTexture* FindTexture(game::RwTexDictionary* dictionary, const char* name) = 0;
 
     // Sounds of the bank (the bank owns its voices).
-    virtual weaponlib::SoundVoice* PlaySound(weaponlib::SoundBank* bank, const char* name, bool loop, float volume,
+    virtual weaponlib::SoundVoice* PlayBankSound(weaponlib::SoundBank* bank, const char* name, bool loop, float volume,
                                              float pan) = 0;
     virtual void SetVoice(weaponlib::SoundBank* bank, weaponlib::SoundVoice* voice, float volume, float pan) = 0;
     virtual void StopVoice(weaponlib::SoundVoice* voice) = 0;

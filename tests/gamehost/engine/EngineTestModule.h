@@ -11,6 +11,14 @@ using EngineTestEquip = int(__cdecl*)(std::uint32_t index);
 using EngineTestHolster = void(__cdecl*)(std::uint32_t index);
 using EngineTestGetState = int(__cdecl*)(std::uint32_t index, weaponlib::WeaponStateV1* state);
 using EngineTestApplySettings = int(__cdecl*)(std::uint32_t index, const weaponlib::WeaponSettingsV1* settings);
+namespace ombrix {
+struct EngineSeams;
+}
+namespace weaponlib {
+class SoundBank;
+}
+using EngineTestSeams = ombrix::EngineSeams*(__cdecl*)();
+using EngineTestSilentBank = weaponlib::SoundBank*(__cdecl*)();
 using EngineTestTrampoline = std::uint32_t(__cdecl*)(std::uint32_t row);
 using EngineTestVardelLoad = int(__cdecl*)(const wchar_t* assetsFolder);
 using EngineTestVardelLastError = const char*(__cdecl*)();

@@ -29,7 +29,7 @@ void PlayQuellothSound(const char* name, const game::RwV3d& position, float volu
     if (s.soundBank == nullptr || s.paused) return;
     QuellothGame& game = CurrentQuellothGame();
     const PortalSoundMix mix = MixPortalSound(position, volume, game.Camera());
-    if (mix.gain > 0.001f) game.PlaySound(s.soundBank, name, false, mix.gain, mix.pan);
+    if (mix.gain > 0.001f) game.PlayBankSound(s.soundBank, name, false, mix.gain, mix.pan);
 }
 
 void UpdatePortalLoopVoice(QuellothPortal& portal) noexcept {

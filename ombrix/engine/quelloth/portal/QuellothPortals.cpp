@@ -43,7 +43,7 @@ void OpenPortal(QuellothState& s, QuellothPortal& portal, const game::RwV3d& hit
     portal.lastScanMs = now - kScanIntervalMs;
     PlayQuellothSound("portal_open.wav", portal.position, 1.0f);
     if (s.soundBank != nullptr) {
-        portal.loopVoice = game.PlaySound(s.soundBank, "portal_loop.wav", true, s.paused ? 0.0f : 1.0f, 0.0f);
+        portal.loopVoice = game.PlayBankSound(s.soundBank, "portal_loop.wav", true, s.paused ? 0.0f : 1.0f, 0.0f);
     }
     UpdatePortalLoopVoice(portal);
     game.Trace("portal-open", now, static_cast<std::int32_t>(portal.serial), portal.position);
@@ -101,7 +101,7 @@ void ServeOpenPortal(QuellothState& s, QuellothPortal& portal, std::uint32_t now
         }
     }
     if (portal.loopVoice == nullptr && s.soundBank != nullptr && Signed(now - portal.loopRetryMs) >= 0) {
-        portal.loopVoice = game.PlaySound(s.soundBank, "portal_loop.wav", true, 0.0f, 0.0f);
+        portal.loopVoice = game.PlayBankSound(s.soundBank, "portal_loop.wav", true, 0.0f, 0.0f);
         portal.loopRetryMs = now + kLoopRetryMs;
     }
     UpdatePortalLoopVoice(portal);

@@ -12,7 +12,7 @@
 
 namespace weaponlib {
 class SoundBank;
-struct SoundVoice;
+class SoundVoice;
 }  // namespace weaponlib
 
 namespace ombrix {
