@@ -7,15 +7,27 @@
  * - signal contexts: qemu leaves the trap number at -1 for every fault, and Wine's fault handlers
  *   choose between page fault, access violation, illegal instruction and the rest by that number.
  *   The handlers Wine installs are wrapped so that they see the number the processor would give,
- *   worked out from the signal and its si_code. */
+ *   worked out from the signal and its si_code.
+ *
+ * It also keeps the exit code of the program that `run` started. The wineserver kills a process
+ * with SIGKILL one second after its last thread has gone, and under emulation on a busy machine
+ * the process is often still tearing down then: the code the program exited with would be lost.
+ * `run` names a file in OMBRIX_WINE32_EXIT_FILE. The first process of the run claims it by putting
+ * its process id into OMBRIX_WINE32_EXIT_PID; Wine may exec itself again under the same id, while
+ * the processes it starts have ids of their own and leave the file alone. The claimant writes its
+ * exit code there as it exits. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
-#include <stddef.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 #include <sys/mman.h>
 #include <sys/types.h>
 #include <ucontext.h>
+#include <unistd.h>
 
 #ifndef MAP_FIXED_NOREPLACE
 #define MAP_FIXED_NOREPLACE 0x100000
@@ -99,4 +111,35 @@ int sigaction(int sig, const struct sigaction *act, struct sigaction *old) {
         old->sa_sigaction = before;
     }
     return result;
+}
+
+static char exitFile[4096];
+
+__attribute__((constructor)) static void ClaimExitFile(void) {
+    const char *name = getenv("OMBRIX_WINE32_EXIT_FILE");
+    if (name == NULL || strlen(name) >= sizeof exitFile) return;
+    char self[16];
+    snprintf(self, sizeof self, "%ld", (long)getpid());
+    const char *claimant = getenv("OMBRIX_WINE32_EXIT_PID");
+    if (claimant == NULL) {
+        setenv("OMBRIX_WINE32_EXIT_PID", self, 1);
+    } else if (strcmp(claimant, self) != 0) {
+        return;
+    }
+    strcpy(exitFile, name);
+}
+
+void exit(int status) {
+    typedef void ExitFn(int);
+    if (exitFile[0] != '\0') {
+        char text[16];
+        const int length = snprintf(text, sizeof text, "%d\n", status & 0xFF);
+        const int fd = open(exitFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0) {
+            if (write(fd, text, (size_t)length) != length) { /* the caller then keeps what the kernel says */ }
+            close(fd);
+        }
+    }
+    ((ExitFn *)dlsym(RTLD_NEXT, "exit"))(status);
+    _exit(status);
 }
