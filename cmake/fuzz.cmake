@@ -12,7 +12,8 @@ set(FUZZ_FIXTURES
 add_compile_options(-Wall -Wextra -msse2 -g -O1 -fno-omit-frame-pointer)
 set(FUZZ_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=all)
 
-add_library(fuzz_library STATIC ${FUZZ_LIBRARY_PURE} ${FUZZ_FIXTURES})
+add_library(fuzz_library STATIC ${FUZZ_LIBRARY_PURE} ${FUZZ_FIXTURES}
+            "${CMAKE_SOURCE_DIR}/tests/host/support/AssetFileOnHost.cpp")
 target_include_directories(fuzz_library PUBLIC "${CMAKE_SOURCE_DIR}")
 target_compile_options(fuzz_library PUBLIC ${FUZZ_SANITIZERS} -fsanitize=fuzzer-no-link)
 target_link_options(fuzz_library PUBLIC ${FUZZ_SANITIZERS})

@@ -13,6 +13,7 @@
 #include "ombrix/engine/hooks/HookOwnerCheck.h"
 #include "ombrix/engine/services/EngineState.h"
 #include "ombrix/engine/services/WeaponEngine.h"
+#include "weaponlib/files/AssetFile.h"
 #include "weaponlib/guards/HookSiteGuards.h"
 #include "weaponlib/reload/AnimationHost.h"
 
@@ -57,7 +58,7 @@ HookOwnerReaders GuardReaders() {
         return weaponlib::ReadExecutableBytes(address, bytes, count, region);
     };
     r.isInVorthenGun = [](void*, std::uint32_t address) {
-        return weaponlib::IsAddressInModuleFile(address, (weaponBaseFolder / L"VorthenGun.asi").native());
+        return weaponlib::IsAddressInModuleFile(address, weaponlib::AssetFilePath(weaponBaseFolder, L"VorthenGun.asi"));
     };
     return r;
 }
@@ -92,14 +93,14 @@ void ResetWeaponHooksUnlessInstalled() {
     if (!weaponHooksInstalled && hookObjects != nullptr) ResetAllFromLast(RealHookKit(), kGameplayHookCount);
 }
 
-bool InitializeWeapons(const std::filesystem::path& hubFolder) {
+bool InitializeWeapons(const std::wstring& hubFolder) {
     if (weaponHooksInstalled) return true;
     struct ResetOnExit {
         ~ResetOnExit() { ResetWeaponHooksUnlessInstalled(); }
     } resetOnExit;
     try {
         weaponBaseFolder = hubFolder;
-        weaponlib::GuardBaseFolder() = hubFolder.native();
+        weaponlib::GuardBaseFolder() = hubFolder;
         if (!kit::IsSupportedGameVersion(kit::GetGameVersion())) return false;
         if (!startupThrottle.MayAttempt(GetTickCount())) return false;
         for (const GameplayHookRow& row : kGameplayHooks) {

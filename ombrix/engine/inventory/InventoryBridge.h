@@ -5,7 +5,7 @@
 // weapon is holstered around it and equipped again). The hub hands in its weapons as callbacks.
 
 #include <cstdint>
-#include <filesystem>
+#include <string>
 
 namespace ombrix {
 
@@ -50,6 +50,6 @@ std::int32_t BridgeGiveWeapon(const InventoryBridgeCallbacks& callbacks, std::ui
 
 // The game build (InventoryBridgeWin32.cpp).
 bool InstallInventoryBridge(InventoryBridgeCallbacks callbacks);
-bool VerifyGameExecutableFile(const std::filesystem::path& path);
+bool VerifyGameExecutableFile(const std::wstring& path);
 
 }  // namespace ombrix

@@ -89,7 +89,7 @@ std::int32_t GAME_THISCALL GiveWeaponDetour(game::CPed* ped, std::uint32_t type,
 
 }  // namespace
 
-bool VerifyGameExecutableFile(const std::filesystem::path& path) {
+bool VerifyGameExecutableFile(const std::wstring& path) {
     FILE* file = _wfopen(path.c_str(), L"rb");
     if (file == nullptr) return false;
     struct Closer {
@@ -113,7 +113,7 @@ bool InstallInventoryBridge(InventoryBridgeCallbacks callbacks) {
         if (!kit::IsSupportedGameVersion(kit::GetGameVersion())) return false;
         const std::wstring executable = weaponlib::LoadedModulePath(nullptr);
         if (executable.empty()) return false;
-        if (!weaponlib::IsSamePathLexically(weaponlib::ParentFolder(executable), weaponBaseFolder.wstring())) return false;
+        if (!weaponlib::IsSamePathLexically(weaponlib::ParentFolder(executable), weaponBaseFolder)) return false;
         if (!executableVerdict.has_value()) executableVerdict = VerifyGameExecutableFile(executable);
         if (!*executableVerdict || !weaponlib::IsAddressInModuleFile(game::kGiveWeaponRoutine, executable)) {
             LogRefusal(kBridgeIdentityRefused);

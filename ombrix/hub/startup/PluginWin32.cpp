@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "kit/Events.h"
@@ -17,6 +16,7 @@
 #include "ombrix/hub/startup/Plugin.h"
 #include "ombrix/hub/wheel/WheelIcons.h"
 #include "slotweapon/startup/HandlerRegistration.h"
+#include "weaponlib/files/AssetFile.h"
 #include "weaponlib/guards/HookSiteGuards.h"
 #include "weaponlib/guards/ModulePath.h"
 
@@ -26,7 +26,7 @@ std::wstring pluginFolder;
 
 namespace {
 
-std::filesystem::path DataFolder() { return std::filesystem::path(pluginFolder) / L"OmbrixWeapons"; }
+std::wstring DataFolder() { return weaponlib::AssetFilePath(pluginFolder, L"OmbrixWeapons"); }
 
 void OnFrame() {
     try {
@@ -86,7 +86,7 @@ const slotweapon::HandlerStep kHandlerSteps[] = {
 };
 
 void LoadSettingsAtStart() {
-    const std::wstring path = (DataFolder() / weaponlib::SettingsFileName()).wstring();
+    const std::wstring path = weaponlib::AssetFilePath(DataFolder(), weaponlib::SettingsFileName());
     std::string diagnostics;
     if (!LoadSettings(WindowsSettingsFiles(), path, settings, diagnostics, settingsFile)) {
         LogWheel(diagnostics.c_str());
@@ -114,8 +114,9 @@ Plugin::Plugin() {
         }
         const std::wstring path = weaponlib::LoadedModulePath(self);
         if (path.empty()) return;
-        pluginFolder = std::filesystem::path(path).parent_path().wstring();
-        std::filesystem::create_directories(DataFolder());
+        pluginFolder = weaponlib::ParentFolder(path);
+        // The module's own folder exists, so one level makes the data folder; an existing one is fine.
+        CreateDirectoryW(DataFolder().c_str(), nullptr);
         InstallGamePorts();
         keyNameSource = &LayoutKeyName;
         LoadSettingsAtStart();
