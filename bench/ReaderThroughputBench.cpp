@@ -13,6 +13,7 @@
 
 #include "tests/fixtures/LargestAssetFiles.h"
 #include "weaponlib/carry/CarryPose.h"
+#include "weaponlib/lanes/LanePath.h"
 #include "weaponlib/motion/LxrTrack.h"
 #include "weaponlib/motion/LxvTrack.h"
 #include "weaponlib/reload/ReloadIfp.h"
@@ -55,6 +56,7 @@ void MeasureReader(benchmark::State& state, const std::vector<std::uint8_t>& byt
 }
 
 void ReadLxr(benchmark::State& state) {
+    state.SetLabel(weaponlib::LanePathName(weaponlib::ActiveLanePath()));
     const std::vector<std::uint8_t> bytes = fixtures::LargestLxrFile();
     weaponlib::LxrTrack track;
     MeasureReader(state, bytes, [&](const auto& b) { return weaponlib::ParseLxr(track, b.data(), b.size()); });
@@ -92,6 +94,7 @@ void ReadLxvInPlace(benchmark::State& state) {
 BENCHMARK(ReadLxvInPlace)->Unit(benchmark::kMillisecond);
 
 void ReadLxh(benchmark::State& state) {
+    state.SetLabel(weaponlib::LanePathName(weaponlib::ActiveLanePath()));
     const std::vector<std::uint8_t> bytes = fixtures::LargestLxhFile();
     weaponlib::CarryPose pose;
     MeasureReader(state, bytes, [&](const auto& b) { return pose.ParseLxh(b.data(), b.size()); });
