@@ -16,6 +16,7 @@
 #include "vorthen/airborne/AirbornePeds.h"
 #include "vorthen/blast/AirBlast.h"
 #include "vorthen/effects/PressureWave.h"
+#include "weaponlib/lanes/LanePath.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ vorthen::EntityBounds Bounds(const std::uint8_t* entity) {
 }
 
 void BlastDecisionOverFullPools(benchmark::State& state) {
+    state.SetLabel(weaponlib::LanePathName(weaponlib::ActiveLanePath()));
     const FakePool peds(4096, game::kPedSize, 1);
     const FakePool vehicles(4096, game::kVehicleSize, 2);
     const FakePool objects(16384, game::kObjectSize, 3);

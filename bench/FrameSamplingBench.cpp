@@ -12,6 +12,7 @@
 #include "weaponlib/carry/CarryPose.h"
 #include "weaponlib/carry/CarrySolvers.h"
 #include "weaponlib/carry/PoseMatrix.h"
+#include "weaponlib/lanes/LanePath.h"
 #include "weaponlib/motion/LxrTrack.h"
 #include "weaponlib/motion/LxvTrack.h"
 
@@ -29,6 +30,7 @@ weaponlib::LxvTrack VertexClipAtTheLimit() {
 }
 
 void SampleLxvAtTheLimit(benchmark::State& state) {
+    state.SetLabel(weaponlib::LanePathName(weaponlib::ActiveLanePath()));
     const weaponlib::LxvTrack track = VertexClipAtTheLimit();
     std::vector<weaponlib::LxvVertex> out(track.vertexCount);
     std::uint32_t timeMs = 0;
@@ -44,6 +46,7 @@ BENCHMARK(SampleLxvAtTheLimit)->Unit(benchmark::kMicrosecond);
 // Everything sampled in one game frame while the largest clips play: 32 rigid parts, 20,000 vertices,
 // the carry pose's four clips for every bone and its three solvers.
 void OneFrameOfEverySampler(benchmark::State& state) {
+    state.SetLabel(weaponlib::LanePathName(weaponlib::ActiveLanePath()));
     const std::vector<std::uint8_t> lxrBytes = fixtures::LargestLxrFile();
     weaponlib::LxrTrack parts;
     weaponlib::ParseLxr(parts, lxrBytes.data(), lxrBytes.size());

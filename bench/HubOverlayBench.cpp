@@ -34,7 +34,8 @@ void BM_WeaponWheelFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_WeaponWheelFrame)->Unit(benchmark::kMicrosecond);
 
-// One settings-menu frame: the page built from the settings and drawn; budget 100 us.
+// One settings-menu frame: the page built from the settings and drawn into the storage the draw
+// handler keeps across frames; budget 100 us.
 void BM_SettingsMenuFrame(benchmark::State& state) {
     fixtures::RecordingOverlay recorder;
     auto batch = std::make_unique<OverlayBatch>();
@@ -44,12 +45,13 @@ void BM_SettingsMenuFrame(benchmark::State& state) {
     menu.pointerX = 300;
     menu.pointerY = 400;
     const HubSettings block;
+    MenuPageView view;
+    MenuDrawScratch scratch;
     for (auto _ : state) {
         recorder.Recording().Clear();
         ResetOverlayBatch(*batch, recorder.Backend());
-        MenuPageView view;
         menu.BuildPage(view, block, 1920, 1080);
-        DrawSettingsMenu(view, *batch);
+        DrawSettingsMenu(view, *batch, scratch);
         benchmark::DoNotOptimize(recorder.Recording().texts.data());
     }
 }

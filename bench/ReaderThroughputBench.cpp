@@ -15,6 +15,7 @@
 #include "ombrix/engine/assets/PoseClipFile.h"
 #include "tests/fixtures/LargestAssetFiles.h"
 #include "weaponlib/carry/CarryPose.h"
+#include "weaponlib/lanes/LanePath.h"
 #include "weaponlib/motion/LxrTrack.h"
 #include "weaponlib/motion/LxvTrack.h"
 #include "weaponlib/reload/ReloadIfp.h"
@@ -57,6 +58,7 @@ void MeasureReader(benchmark::State& state, const std::vector<std::uint8_t>& byt
 }
 
 void ReadLxr(benchmark::State& state) {
+    state.SetLabel(weaponlib::LanePathName(weaponlib::ActiveLanePath()));
     const std::vector<std::uint8_t> bytes = fixtures::LargestLxrFile();
     weaponlib::LxrTrack track;
     MeasureReader(state, bytes, [&](const auto& b) { return weaponlib::ParseLxr(track, b.data(), b.size()); });
@@ -94,6 +96,7 @@ void ReadLxvInPlace(benchmark::State& state) {
 BENCHMARK(ReadLxvInPlace)->Unit(benchmark::kMillisecond);
 
 void ReadLxh(benchmark::State& state) {
+    state.SetLabel(weaponlib::LanePathName(weaponlib::ActiveLanePath()));
     const std::vector<std::uint8_t> bytes = fixtures::LargestLxhFile();
     weaponlib::CarryPose pose;
     MeasureReader(state, bytes, [&](const auto& b) { return pose.ParseLxh(b.data(), b.size()); });

@@ -24,7 +24,8 @@ set(FUZZ_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=all)
 
 # The engine's own reader of the portal weapon's victim animation.
 set(FUZZ_ENGINE_READERS "${CMAKE_SOURCE_DIR}/ombrix/engine/quelloth/state/QuellothIfp.cpp")
-add_library(fuzz_library STATIC ${FUZZ_LIBRARY_PURE} ${FUZZ_ENGINE_READERS} ${FUZZ_FIXTURES})
+add_library(fuzz_library STATIC ${FUZZ_LIBRARY_PURE} ${FUZZ_ENGINE_READERS} ${FUZZ_FIXTURES}
+            "${CMAKE_SOURCE_DIR}/tests/host/support/AssetFileOnHost.cpp")
 target_include_directories(fuzz_library PUBLIC "${CMAKE_SOURCE_DIR}")
 target_compile_options(fuzz_library PUBLIC ${FUZZ_SANITIZERS} -fsanitize=fuzzer-no-link)
 target_link_options(fuzz_library PUBLIC ${FUZZ_SANITIZERS})

@@ -10,7 +10,10 @@ find_package(benchmark QUIET)
 
 add_compile_options(-Wall -Wextra -msse2 -mfpmath=sse)
 
-add_library(core STATIC ${CORE_PURE})
+# The asset-file reads that the modules do through Win32, done through the standard library here.
+set(HOST_FILE_SOURCES "${CMAKE_SOURCE_DIR}/tests/host/support/AssetFileOnHost.cpp")
+
+add_library(core STATIC ${CORE_PURE} ${HOST_FILE_SOURCES})
 target_include_directories(core PUBLIC "${CMAKE_SOURCE_DIR}")
 target_link_libraries(core PUBLIC zydis)
 
@@ -25,7 +28,7 @@ include(GoogleTest)
 gtest_discover_tests(host_tests DISCOVERY_TIMEOUT 60)
 
 # The same tests under AddressSanitizer and UBSan, for the parsers that walk outside input.
-add_library(core_asan STATIC ${CORE_PURE} ${FIXTURE_SOURCES} "${CMAKE_SOURCE_DIR}/cmake/empty.cpp")
+add_library(core_asan STATIC ${CORE_PURE} ${HOST_FILE_SOURCES} ${FIXTURE_SOURCES} "${CMAKE_SOURCE_DIR}/cmake/empty.cpp")
 target_include_directories(core_asan PUBLIC "${CMAKE_SOURCE_DIR}")
 target_link_libraries(core_asan PUBLIC zydis)
 target_compile_options(core_asan PUBLIC -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)

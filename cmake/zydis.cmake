@@ -1,5 +1,6 @@
 # Zydis's decoder, built from Debian's unpacked source package (scripts/install-deps) with Zycore's
-# headers from libzycore-dev. Only the decoder is needed: no formatter, no encoder.
+# headers from libzycore-dev. Only the decoder is needed: no formatter, no encoder, and no AVX-512 or
+# Knights Corner tables, since the game's code and the hook sites hold neither.
 if(NOT EXISTS "${ZYDIS_SOURCE_DIR}/src/Decoder.c")
   message(FATAL_ERROR "Zydis source not found in ${ZYDIS_SOURCE_DIR}; run scripts/install-deps")
 endif()
@@ -26,6 +27,6 @@ add_library(zydis STATIC
 target_include_directories(zydis SYSTEM PUBLIC "${ZYDIS_SOURCE_DIR}/include" "${ZYCORE_INCLUDE_DIR}")
 target_include_directories(zydis PRIVATE "${ZYDIS_SOURCE_DIR}/src")
 target_compile_definitions(zydis PUBLIC ZYDIS_STATIC_BUILD ZYCORE_STATIC_BUILD
-  ZYDIS_DISABLE_ENCODER ZYDIS_DISABLE_FORMATTER)
+  ZYDIS_DISABLE_ENCODER ZYDIS_DISABLE_FORMATTER ZYDIS_DISABLE_AVX512 ZYDIS_DISABLE_KNC)
 set_target_properties(zydis PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_compile_options(zydis PRIVATE -w)

@@ -46,8 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<weaponlib::LxvVertex> narrow(track.vertexCount);
     const std::uint32_t times[] = {0, track.durationMs / 3, track.durationMs / 2, track.durationMs, 0xFFFFFFFFu};
     for (std::uint32_t timeMs : times) {
-        FUZZ_PROMISE(weaponlib::SampleLxvWithLanes(track, timeMs, wide.data(), wide.size(), weaponlib::LxvLanes::Widest));
-        FUZZ_PROMISE(weaponlib::SampleLxvWithLanes(track, timeMs, narrow.data(), narrow.size(), weaponlib::LxvLanes::Two));
+        const weaponlib::LanePath widest = weaponlib::ActiveLanePath();
+        FUZZ_PROMISE(weaponlib::SampleLxvWithLanes(track, timeMs, wide.data(), wide.size(), widest));
+        FUZZ_PROMISE(
+            weaponlib::SampleLxvWithLanes(track, timeMs, narrow.data(), narrow.size(), weaponlib::LanePath::Sse2));
         FUZZ_PROMISE(std::memcmp(wide.data(), narrow.data(), wide.size() * sizeof(weaponlib::LxvVertex)) == 0);
         for (const weaponlib::LxvVertex& v : wide) {
             FUZZ_PROMISE(fuzzing::IsFinite(v.px) && fuzzing::IsFinite(v.py) && fuzzing::IsFinite(v.pz));

@@ -58,7 +58,7 @@ public:
         std::error_code ignored;
         std::filesystem::remove(path_, ignored);
     }
-    const std::filesystem::path& path() const { return path_; }
+    std::wstring path() const { return path_.wstring(); }
 
 private:
     std::filesystem::path path_;
@@ -236,7 +236,7 @@ TEST(CarryPoseLoad, BindsTheEngineBuildAndRefusesBadBindingsAndFiles) {
     const TempFile oversized(large);
     EXPECT_FALSE(pose.Load(oversized.path(), 3, 27, false, false));
     ASSERT_TRUE(pose.Load(good.path()));
-    EXPECT_FALSE(pose.Load(good.path().string() + ".missing", 3, 27, false, false));
+    EXPECT_FALSE(pose.Load(good.path() + L".missing", 3, 27, false, false));
     EXPECT_FALSE(pose.loaded);
     EXPECT_TRUE(pose.bones.empty());
     EXPECT_TRUE(pose.clips[weaponlib::kCarryIdle].keys.empty());

@@ -212,14 +212,15 @@ bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 }  // namespace
 
 TEST(SampleLxv, PackedLoopsStoreTheStraightforwardFloatsOnEveryVertex) {
-    // Odd and even counts, so that the four-lane, two-lane and single-vertex ends all run.
-    for (const std::uint32_t vertexCount : {1u, 2u, 7u, 10u, 1001u}) {
+    // Odd and even counts, so that the eight-lane, four-lane, two-lane and single-vertex ends all run.
+    for (const std::uint32_t vertexCount : {1u, 2u, 7u, 10u, 13u, 1001u}) {
         // 800 ms over 8 frame steps: every 50 ms is half way, where turned-around normals cancel out.
         const LxvClip clip = fixtures::MakeScatteredLxvClip(9, vertexCount, 800, vertexCount);
         LxvTrack track;
         ASSERT_TRUE(Parse(track, WriteLxv(clip)));
         std::vector<LxvVertex> out(vertexCount);
-        for (const weaponlib::LxvLanes lanes : {weaponlib::LxvLanes::Widest, weaponlib::LxvLanes::Two}) {
+        for (const weaponlib::LanePath lanes : {weaponlib::LanePath::Avx512, weaponlib::LanePath::Avx2,
+                                                weaponlib::LanePath::Avx, weaponlib::LanePath::Sse2}) {
             for (std::uint32_t timeMs = 0; timeMs <= 810; timeMs += 5) {
                 ASSERT_TRUE(weaponlib::SampleLxvWithLanes(track, timeMs, out.data(), out.size(), lanes));
                 const double u = std::min(timeMs, 800u) * 8.0 / 800.0;
@@ -231,7 +232,8 @@ TEST(SampleLxv, PackedLoopsStoreTheStraightforwardFloatsOnEveryVertex) {
                     const LxvVertex& got = out[v];
                     ASSERT_TRUE(SameBits(got.px, want.px) && SameBits(got.py, want.py) && SameBits(got.pz, want.pz) &&
                                 SameBits(got.nx, want.nx) && SameBits(got.ny, want.ny) && SameBits(got.nz, want.nz))
-                        << vertexCount << " vertices, " << timeMs << " ms, vertex " << v;
+                        << vertexCount << " vertices, " << timeMs << " ms, vertex " << v << ", "
+                        << weaponlib::LanePathName(weaponlib::CapLanePath(weaponlib::ProcessorLanePath(), lanes));
                 }
             }
         }

@@ -60,7 +60,7 @@ TEST_F(WeaponRuntimeTest, ConstructionGivesAFullUnloadedHolsteredWeapon) {
     EXPECT_EQ(0, zimble->assetsAttempted);
     EXPECT_EQ(2350u, zimble->releaseMs);
     EXPECT_EQ(2900u, zimble->throwEndMs);
-    EXPECT_EQ(std::filesystem::path(L"C:\\Games\\SA") / L"OmbrixWeapons" / L"assets" / L"zimble", zimble->assetFolder);
+    EXPECT_EQ(L"C:\\Games\\SA\\OmbrixWeapons\\assets\\zimble", zimble->assetFolder);
 
     const auto mark2 = Make(2);
     EXPECT_FLOAT_EQ(0.543541f, mark2->muzzleOffset[0]);

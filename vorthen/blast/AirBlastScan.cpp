@@ -24,11 +24,14 @@ void AirBlast::CollectPoolCandidates(const EntityPoolView& pool, std::uint8_t ki
     }
     const Vec3 unitAim = Normalised(scan.aim);
     const std::int32_t slots = std::min(pool.size, limit);
-    // Entries lie far apart: ask for the next ones' first bytes while this one is judged.
+    // Entries lie far apart: ask for the next ones' first bytes while this one is judged. The bytes
+    // the filters read end at the area byte and may straddle two cache lines, so both are asked for.
     constexpr std::int32_t kAhead = 16;
     for (std::int32_t i = 0; i < slots; ++i) {
         if (i + kAhead < slots) {
-            __builtin_prefetch(pool.objects + static_cast<std::size_t>(i + kAhead) * pool.entrySize + game::entity::kFlags1C);
+            const std::uint8_t* ahead = pool.objects + static_cast<std::size_t>(i + kAhead) * pool.entrySize;
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + game::entity::kArea);
         }
         const std::int8_t flag = pool.flags[i];
         if (flag < 0) continue;

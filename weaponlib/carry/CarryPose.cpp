@@ -1,9 +1,8 @@
 #include "weaponlib/carry/CarryPose.h"
 
-#include <fstream>
 #include <vector>
 
-#include "weaponlib/files/WholeFile.h"
+#include "weaponlib/files/AssetFile.h"
 
 namespace weaponlib {
 
@@ -14,11 +13,6 @@ void DiscardPoseSet(CarryPose& pose) {
     pose.loaded = false;
     pose.bones.clear();
     for (CarryPoseClip& clip : pose.clips) clip = CarryPoseClip{};
-}
-
-bool ReadFromStream(void* source, std::uint8_t* out, std::size_t bytes) {
-    return static_cast<bool>(static_cast<std::ifstream*>(source)->read(reinterpret_cast<char*>(out),
-                                                                       static_cast<std::streamsize>(bytes)));
 }
 
 }  // namespace
@@ -35,7 +29,7 @@ void CarryPose::ResetApplicationState() {
     aimHold = CarryAimHold{};
 }
 
-bool CarryPose::Load(const std::filesystem::path& path, std::uint32_t slot, std::uint32_t carrierWeaponType,
+bool CarryPose::Load(const std::wstring& path, std::uint32_t slot, std::uint32_t carrierWeaponType,
                      bool optionA, bool optionB) {
     try {
         ResetApplicationState();
@@ -49,7 +43,7 @@ bool CarryPose::Load(const std::filesystem::path& path, std::uint32_t slot, std:
     }
 }
 
-bool CarryPose::Load(const std::filesystem::path& path) {
+bool CarryPose::Load(const std::wstring& path) {
     try {
         ResetApplicationState();
         DiscardPoseSet(*this);
@@ -61,15 +55,9 @@ bool CarryPose::Load(const std::filesystem::path& path) {
     }
 }
 
-bool CarryPose::LoadFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
-    file.seekg(0, std::ios::end);
-    const std::streamoff size = file.tellg();
-    if (size < 1 || size > static_cast<std::streamoff>(kLxhMaxFileBytes)) return false;
-    file.seekg(0, std::ios::beg);
+bool CarryPose::LoadFile(const std::wstring& path) {
     std::vector<std::uint8_t> data;
-    if (!ReadWholeFile(static_cast<std::size_t>(size), ReadFromStream, &file, data)) return false;
+    if (!ReadAssetFile(path, 1, kLxhMaxFileBytes, data)) return false;
     loaded = ParseLxh(data.data(), data.size());
     return loaded;
 }

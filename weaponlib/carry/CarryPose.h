@@ -8,7 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "game/RenderWare.h"
@@ -85,10 +85,10 @@ public:
     CarryPose() = default;
 
     // The engine's build: loads and validates the file and binds it to a slot and carrier type.
-    bool Load(const std::filesystem::path& path, std::uint32_t slot, std::uint32_t carrierWeaponType, bool optionA,
+    bool Load(const std::wstring& path, std::uint32_t slot, std::uint32_t carrierWeaponType, bool optionA,
               bool optionB);
     // VorthenGun's build: the file alone; its binding is fixed.
-    bool Load(const std::filesystem::path& path);
+    bool Load(const std::wstring& path);
 
     // The reader over a whole file in memory. The bone list and the clips are emptied first and
     // are filled only when every rule holds.
@@ -129,7 +129,7 @@ public:
     CarryPoseBinding binding;
 
 private:
-    bool LoadFile(const std::filesystem::path& path);
+    bool LoadFile(const std::wstring& path);
     static CarryPoseBackup& ApplyWithBinding(CarryPoseBackup& backup, CarryPose& pose, const CarryPoseBinding& binding,
                                              game::CPed* ped, std::uint32_t nowMs, bool actionPlaying,
                                              float reloadBlend, const Quaternion* customPose,

@@ -102,6 +102,13 @@ bool ReadClip(LittleEndianReader& reader, std::size_t index, CarryPoseClip& clip
 }  // namespace
 
 bool CarryPose::ParseLxh(const std::uint8_t* data, std::size_t size) {
+    // The storage of the set read before takes this read's keys: a file read again allocates nothing.
+    std::vector<CarryPoseBone> readBones = std::move(bones);
+    std::array<CarryPoseClip, kCarryClipCount> readClips;
+    for (std::size_t i = 0; i < kCarryClipCount; ++i) {
+        readClips[i].keys = std::move(clips[i].keys);
+        readClips[i].keys.clear();
+    }
     bones.clear();
     for (CarryPoseClip& clip : clips) clip = CarryPoseClip{};
     loaded = false;
@@ -115,8 +122,6 @@ bool CarryPose::ParseLxh(const std::uint8_t* data, std::size_t size) {
     if (!reader.ReadU32(boneCount) || boneCount != kCarryBoneCount) return false;
     if (!reader.ReadU32(clipCount) || clipCount != kCarryClipCount) return false;
 
-    std::vector<CarryPoseBone> readBones;
-    std::array<CarryPoseClip, kCarryClipCount> readClips;
     if (!ReadBones(reader, readBones)) return false;
     for (std::size_t i = 0; i < kCarryClipCount; ++i) {
         if (!ReadClip(reader, i, readClips[i])) return false;

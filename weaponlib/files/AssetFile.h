@@ -10,7 +10,7 @@
 namespace weaponlib {
 
 // name plus extension (".lxr") inside dir, with one separator between them.
-std::wstring AssetFilePath(const std::wstring& dir, const std::wstring& name, const wchar_t* extension);
+std::wstring AssetFilePath(const std::wstring& dir, const std::wstring& name, const wchar_t* extension = nullptr);
 
 enum class FileProbe {
     Absent,   // the file or its folder does not exist

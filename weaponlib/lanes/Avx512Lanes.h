@@ -8,13 +8,12 @@
 
 #include <immintrin.h>
 
+#include "weaponlib/lanes/LanePath.h"
+
 namespace weaponlib {
 
-// Asked once: whether the processor and the system run AVX-512.
-inline bool RunsAvx512() {
-    static const bool runs = __builtin_cpu_supports("avx512f");
-    return runs;
-}
+// Whether the AVX-512 loops run: the processor and the system run AVX-512 and OMBRIX_LANES allows it.
+inline bool RunsAvx512() { return Runs(LanePath::Avx512); }
 
 // GCC 12's AVX-512 header trips its own uninitialised-value warning inside these intrinsics.
 #pragma GCC diagnostic push

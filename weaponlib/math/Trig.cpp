@@ -1,5 +1,6 @@
 #include "weaponlib/math/Trig.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -26,16 +27,24 @@ double CosKernel(double r) {
            r2 * (1.0 / 479001600 + r2 * (-1.0 / 87178291200.0 + r2 * (1.0 / 20922789888000.0))))))));
 }
 
-// asin on [0, 0.5] by its series: the terms fall by at least a quarter each.
+// The coefficients of asin's series in x^2, computed once by the compiler, so that a call divides
+// nothing: term n is term n - 1 times (2n - 1)^2 / (2n (2n + 1)).
+constexpr int kAsinTerms = 26;
+constexpr std::array<double, kAsinTerms> kAsinCoefficients = [] {
+    std::array<double, kAsinTerms> c{};
+    c[0] = 1.0;
+    for (int n = 1; n < kAsinTerms; ++n) {
+        c[n] = c[n - 1] * (2.0 * n - 1.0) * (2.0 * n - 1.0) / ((2.0 * n) * (2.0 * n + 1.0));
+    }
+    return c;
+}();
+
+// asin on [0, 0.5] by its series (the terms fall by at least a quarter each), smallest term first.
 double AsinSmall(double x) {
     const double x2 = x * x;
-    double term = x;
-    double sum = x;
-    for (int n = 1; n < 26; ++n) {
-        term *= x2 * (2.0 * n - 1.0) * (2.0 * n - 1.0) / ((2.0 * n) * (2.0 * n + 1.0));
-        sum += term;
-    }
-    return sum;
+    double sum = kAsinCoefficients[kAsinTerms - 1];
+    for (int n = kAsinTerms - 2; n >= 0; --n) sum = sum * x2 + kAsinCoefficients[n];
+    return x * sum;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "weaponlib/files/AssetName.h"
 #include "weaponlib/files/LittleEndianReader.h"
+#include "weaponlib/math/Trig.h"
 #include "weaponlib/motion/LxrKeys.h"
 
 namespace weaponlib {
@@ -29,6 +30,10 @@ bool HoldsSampleableClip(const LxrTrack& track) {
 bool IsLxrFileSizeAllowed(std::uint64_t size) { return size >= kLxrMinFileBytes && size <= kLxrMaxFileBytes; }
 
 bool ParseLxr(LxrTrack& track, const std::uint8_t* data, std::size_t size, const LxrFormatRules& rules) {
+    // The key storage of the clip read before takes this read's keys: a file read again allocates
+    // no key block.
+    std::vector<LxrKey> keys = std::move(track.keys);
+    keys.clear();
     track = LxrTrack{};
     LittleEndianReader reader(data, size);
     char magic[4];
@@ -73,7 +78,6 @@ bool ParseLxr(LxrTrack& track, const std::uint8_t* data, std::size_t size, const
 
     // The size rule above puts every key inside the file, right after the names.
     const std::uint8_t* file = data + kHeaderBytes + kAssetNameFieldBytes * partCount;
-    std::vector<LxrKey> keys;
     keys.reserve(static_cast<std::size_t>(keyCount));
     std::array<LxrKey, kKeysPerBlock> block;
     for (std::size_t first = 0; first < keyCount; first += block.size()) {
@@ -115,10 +119,11 @@ LxrKey SampleLxr(const LxrTrack& track, std::uint32_t part, std::uint32_t timeMs
     const float c = std::clamp(std::fabs(d), 0.0f, 1.0f);
     float w0, w1;
     if (c < 0.9995f) {
-        const float theta = std::acos(c);
-        const float sinTheta = std::sin(theta);
-        w0 = std::sin((1.0f - f) * theta) / sinTheta;
-        w1 = std::sin(f * theta) / sinTheta;
+        // SSE2 arithmetic: the 32-bit runtime's acos and sin are x87 and cost most of a frame's sampling.
+        const float theta = static_cast<float>(Acos(c));
+        const float sinTheta = static_cast<float>(Sin(theta));
+        w0 = static_cast<float>(Sin((1.0f - f) * theta)) / sinTheta;
+        w1 = static_cast<float>(Sin(f * theta)) / sinTheta;
     } else {
         w0 = 1.0f - f;
         w1 = f;

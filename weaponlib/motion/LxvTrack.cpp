@@ -213,6 +213,85 @@ __attribute__((target("avx"))) std::size_t BlendVertexQuads(const FramePair& fra
     return v;
 }
 
+// Eight vertices a step where the processor has AVX2: the four-lane blend of BlendVertexQuads on
+// each half (no FMA, so the same roundings), then StoreInterleaved's in-lane interleave done on
+// both halves at once and the halves' rows joined by a lane crossing, so that 48 floats leave in six
+// full 256-bit stores where the four-lane loop needs twelve narrow ones.
+__attribute__((target("avx2"))) __m256 JoinFloats(const __m256d& low, const __m256d& high) {
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(low)), _mm256_cvtpd_ps(high), 1);
+}
+
+// The squared length of four normals, as BlendVertex sums it.
+__attribute__((target("avx2"))) __m256d SquaredLength4(const __m256d& x, const __m256d& y, const __m256d& z) {
+    return _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(x, x), _mm256_mul_pd(y, y)), _mm256_mul_pd(z, z));
+}
+
+// One blended position column of eight vertices, rounded to float.
+__attribute__((target("avx2"))) __m256 PositionFloats(const std::uint8_t* a, const std::uint8_t* b, const __m256d& f,
+                                                      const __m256d& g) {
+    return JoinFloats(BlendColumn4(a, b, f, g), BlendColumn4(a + 16, b + 16, f, g));
+}
+
+__attribute__((target("avx2"))) void StoreInterleavedRows(const __m256& px, const __m256& py, const __m256& pz,
+                                                          const __m256& ux, const __m256& uy, const __m256& uz,
+                                                          float* o) {
+    // Within each half as StoreInterleaved: rows 0-5 of vertices 0-3 low, of vertices 4-7 high.
+    const __m256 lo0 = _mm256_unpacklo_ps(px, py);
+    const __m256 lo1 = _mm256_unpacklo_ps(pz, ux);
+    const __m256 lo2 = _mm256_unpacklo_ps(uy, uz);
+    const __m256 hi0 = _mm256_unpackhi_ps(px, py);
+    const __m256 hi1 = _mm256_unpackhi_ps(pz, ux);
+    const __m256 hi2 = _mm256_unpackhi_ps(uy, uz);
+    const __m256 r0 = _mm256_shuffle_ps(lo0, lo1, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 r1 = _mm256_shuffle_ps(lo2, lo0, _MM_SHUFFLE(3, 2, 1, 0));
+    const __m256 r2 = _mm256_shuffle_ps(lo1, lo2, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m256 r3 = _mm256_shuffle_ps(hi0, hi1, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 r4 = _mm256_shuffle_ps(hi2, hi0, _MM_SHUFFLE(3, 2, 1, 0));
+    const __m256 r5 = _mm256_shuffle_ps(hi1, hi2, _MM_SHUFFLE(3, 2, 3, 2));
+    _mm256_storeu_ps(o, _mm256_permute2f128_ps(r0, r1, 0x20));
+    _mm256_storeu_ps(o + 8, _mm256_permute2f128_ps(r2, r3, 0x20));
+    _mm256_storeu_ps(o + 16, _mm256_permute2f128_ps(r4, r5, 0x20));
+    _mm256_storeu_ps(o + 24, _mm256_permute2f128_ps(r0, r1, 0x31));
+    _mm256_storeu_ps(o + 32, _mm256_permute2f128_ps(r2, r3, 0x31));
+    _mm256_storeu_ps(o + 40, _mm256_permute2f128_ps(r4, r5, 0x31));
+}
+
+__attribute__((target("avx2"))) std::size_t BlendVertexOctetsAvx2(const FramePair& frames, std::size_t count,
+                                                                   double weight, LxvVertex* out) {
+    const __m256d f = _mm256_set1_pd(weight);
+    const __m256d g = _mm256_set1_pd(1.0 - weight);
+    const __m256d cancelled = _mm256_set1_pd(kMinNormalSquared);
+    const std::size_t column = frames.columnBytes;
+    const std::uint8_t* a = frames.first;
+    const std::uint8_t* b = frames.second;
+    std::size_t v = 0;
+    for (; v + 8 <= count; v += 8, a += 32, b += 32) {
+        // Normal columns x, y, z of vertices v to v + 3 (0) and v + 4 to v + 7 (1).
+        const __m256d x0 = BlendColumn4(a + 3 * column, b + 3 * column, f, g);
+        const __m256d y0 = BlendColumn4(a + 4 * column, b + 4 * column, f, g);
+        const __m256d z0 = BlendColumn4(a + 5 * column, b + 5 * column, f, g);
+        const __m256d x1 = BlendColumn4(a + 16 + 3 * column, b + 16 + 3 * column, f, g);
+        const __m256d y1 = BlendColumn4(a + 16 + 4 * column, b + 16 + 4 * column, f, g);
+        const __m256d z1 = BlendColumn4(a + 16 + 5 * column, b + 16 + 5 * column, f, g);
+        const __m256d squared0 = SquaredLength4(x0, y0, z0);
+        const __m256d squared1 = SquaredLength4(x1, y1, z1);
+        const __m256d anyCancelled = _mm256_or_pd(_mm256_cmp_pd(squared0, cancelled, _CMP_LT_OQ),
+                                                  _mm256_cmp_pd(squared1, cancelled, _CMP_LT_OQ));
+        if (_mm256_movemask_pd(anyCancelled) != 0) {
+            for (std::size_t k = 0; k < 8; ++k) BlendVertexAt(frames, v + k, weight, out[v + k]);
+            continue;
+        }
+        const __m256d length0 = _mm256_sqrt_pd(squared0);
+        const __m256d length1 = _mm256_sqrt_pd(squared1);
+        const __m256 ux = JoinFloats(_mm256_div_pd(x0, length0), _mm256_div_pd(x1, length1));
+        const __m256 uy = JoinFloats(_mm256_div_pd(y0, length0), _mm256_div_pd(y1, length1));
+        const __m256 uz = JoinFloats(_mm256_div_pd(z0, length0), _mm256_div_pd(z1, length1));
+        StoreInterleavedRows(PositionFloats(a, b, f, g), PositionFloats(a + column, b + column, f, g),
+                             PositionFloats(a + 2 * column, b + 2 * column, f, g), ux, uy, uz, &out[v].px);
+    }
+    return v;
+}
+
 // Eight lanes where the processor has AVX-512, as BlendVertexQuads in twice the width, every
 // product and sum rounded on its own (kRoundEach).
 // GCC 12's AVX-512 header trips its own uninitialised-value warning inside these intrinsics.
@@ -314,11 +393,11 @@ bool ParseLxv(LxvTrack& track, std::vector<std::uint8_t>&& file) {
 }
 
 bool SampleLxv(const LxvTrack& track, std::uint32_t timeMs, LxvVertex* out, std::size_t count) {
-    return SampleLxvWithLanes(track, timeMs, out, count, LxvLanes::Widest);
+    return SampleLxvWithLanes(track, timeMs, out, count, ActiveLanePath());
 }
 
 bool SampleLxvWithLanes(const LxvTrack& track, std::uint32_t timeMs, LxvVertex* out, std::size_t count,
-                        LxvLanes lanes) {
+                        LanePath path) {
     if (track.vertexCount == 0 || count != track.vertexCount || track.frameCount < 2 || track.durationMs == 0 ||
         track.vertices.VertexCount() != track.vertexCount ||
         track.vertices.size() != static_cast<std::size_t>(track.frameCount) * track.vertexCount || out == nullptr) {
@@ -335,13 +414,11 @@ bool SampleLxvWithLanes(const LxvTrack& track, std::uint32_t timeMs, LxvVertex* 
     frames.first = track.vertices.Component(i0, 0);
     frames.second = track.vertices.Component(i1, 0);
     frames.columnBytes = static_cast<std::size_t>(track.vertexCount) * sizeof(float);
-    // Asked once: whether the processor and the system run AVX.
-    static const bool hasAvx = __builtin_cpu_supports("avx");
+    const LanePath taken = CapLanePath(ProcessorLanePath(), path);
     std::size_t done = 0;
-    if (lanes == LxvLanes::Widest) {
-        if (RunsAvx512()) done = BlendVertexOctets(frames, count, f, out);
-        if (hasAvx) done = BlendVertexQuads(frames, done, count, f, out);
-    }
+    if (taken == LanePath::Avx512) done = BlendVertexOctets(frames, count, f, out);
+    if (taken == LanePath::Avx2) done = BlendVertexOctetsAvx2(frames, count, f, out);
+    if (taken >= LanePath::Avx) done = BlendVertexQuads(frames, done, count, f, out);
     BlendVertexPairs(frames, done, count, f, out);
     if (count % 2 != 0) BlendVertexAt(frames, count - 1, f, out[count - 1]);
     return true;

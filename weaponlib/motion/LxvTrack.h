@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "weaponlib/lanes/LanePath.h"
 #include "weaponlib/motion/LxvVertexStore.h"
 
 namespace weaponlib {
@@ -43,10 +44,10 @@ bool ParseLxv(LxvTrack& track, std::vector<std::uint8_t>&& file);
 // vertexCount.
 bool SampleLxv(const LxvTrack& track, std::uint32_t timeMs, LxvVertex* out, std::size_t count);
 
-// Which packed loop blends the vertices: SampleLxv takes the widest that the processor runs
-// (AVX-512's eight lanes, AVX's four, else SSE2's two); every choice gives the same floats.
-enum class LxvLanes { Widest, Two };
+// SampleLxv on a chosen path: AVX-512's and AVX2's eight lanes, AVX's four or SSE2's two, each
+// capped at what the processor runs. SampleLxv takes ActiveLanePath(); every path gives the same
+// floats.
 bool SampleLxvWithLanes(const LxvTrack& track, std::uint32_t timeMs, LxvVertex* out, std::size_t count,
-                        LxvLanes lanes);
+                        LanePath path);
 
 }  // namespace weaponlib

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "weaponlib/math/Trig.h"
+
 namespace weaponlib {
 
 RotationRows QuaternionToRows(const Quaternion& q) {
@@ -30,10 +32,11 @@ Quaternion SlerpQuaternion(const Quaternion& a, const Quaternion& b, float t) {
     }
     float wa, wb;
     if (d < 0.9995f) {
-        const float theta = std::acos(std::clamp(d, -1.0f, 1.0f));
-        const float k = 1.0f / std::sin(theta);
-        wa = std::sin((1.0f - t) * theta) * k;
-        wb = std::sin(t * theta) * k;
+        // SSE2 arithmetic: the 32-bit runtime's acos and sin are x87 and cost most of a frame's sampling.
+        const float theta = static_cast<float>(Acos(std::clamp(d, -1.0f, 1.0f)));
+        const float k = 1.0f / static_cast<float>(Sin(theta));
+        wa = static_cast<float>(Sin((1.0f - t) * theta)) * k;
+        wb = static_cast<float>(Sin(t * theta)) * k;
     } else {
         wa = 1.0f - t;
         wb = t;

@@ -2,7 +2,7 @@
 
 // The game's RenderWare files of a weapon, read through the game's own streams.
 
-#include <filesystem>
+#include <string>
 
 #include "game/RenderWare.h"
 
@@ -13,7 +13,7 @@ namespace ombrix {
 inline constexpr const char* kAnsiPathRefusedText = "Asset path cannot be spelled in the system's ANSI code page.";
 
 // The dictionary or clump of the file, or null.
-game::RwTexDictionary* LoadTextureDictionaryFile(const std::filesystem::path& path);
-game::RpClump* LoadClumpFile(const std::filesystem::path& path);
+game::RwTexDictionary* LoadTextureDictionaryFile(const std::wstring& path);
+game::RpClump* LoadClumpFile(const std::wstring& path);
 
 }  // namespace ombrix

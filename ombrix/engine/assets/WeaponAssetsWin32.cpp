@@ -12,6 +12,7 @@
 #include "ombrix/engine/assets/WeaponAssets.h"
 #include "ombrix/engine/runtime/WeaponRuntime.h"
 #include "ombrix/engine/services/WeaponEngine.h"
+#include "weaponlib/files/AssetFile.h"
 #include "weaponlib/files/RenderWareFileWin32.h"
 #include "weaponlib/sound/DirectSoundWin32.h"
 
@@ -21,19 +22,19 @@ namespace {
 
 // The game's file streams take ANSI names only: a path the code page cannot spell is refused and
 // logged.
-bool CanSpellInAnsi(const std::filesystem::path& path) {
+bool CanSpellInAnsi(const std::wstring& path) {
     std::string ansi;
-    if (weaponlib::ToAnsiPath(path.native(), ansi)) return true;
+    if (weaponlib::ToAnsiPath(path, ansi)) return true;
     LogEngine(kAnsiPathRefusedText);
     return false;
 }
 
-bool IsRegularFile(const std::filesystem::path& path) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(path, error);
+bool IsRegularFile(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-std::wstring ReadModelValue(const std::filesystem::path& ini, const wchar_t* key) {
+std::wstring ReadModelValue(const std::wstring& ini, const wchar_t* key) {
     wchar_t buffer[64] = {};
     GetPrivateProfileStringW(L"Model", key, L"", buffer, 64, ini.c_str());
     return buffer;
@@ -48,12 +49,12 @@ game::RwTexture* FindEffectTexture(game::RwTexDictionary* primary, game::RwTexDi
 
 }  // namespace
 
-game::RwTexDictionary* LoadTextureDictionaryFile(const std::filesystem::path& path) {
-    return CanSpellInAnsi(path) ? weaponlib::ReadTexDictionaryFile(path.native()) : nullptr;
+game::RwTexDictionary* LoadTextureDictionaryFile(const std::wstring& path) {
+    return CanSpellInAnsi(path) ? weaponlib::ReadTexDictionaryFile(path) : nullptr;
 }
 
-game::RpClump* LoadClumpFile(const std::filesystem::path& path) {
-    return CanSpellInAnsi(path) ? weaponlib::ReadClumpFile(path.native()) : nullptr;
+game::RpClump* LoadClumpFile(const std::wstring& path) {
+    return CanSpellInAnsi(path) ? weaponlib::ReadClumpFile(path) : nullptr;
 }
 
 bool WeaponRuntime::LoadAssets() {
@@ -61,14 +62,15 @@ bool WeaponRuntime::LoadAssets() {
     assetsAttempted = 1;
     game::RwTexDictionary* const previous = game::RwTexDictionaryGetCurrent();
     try {
-        weaponTxd = LoadTextureDictionaryFile(assetFolder / L"weapon.txd");
+        const auto inFolder = [this](const wchar_t* name) { return weaponlib::AssetFilePath(assetFolder, name); };
+        weaponTxd = LoadTextureDictionaryFile(inFolder(L"weapon.txd"));
         if (weaponTxd == nullptr) {
             LogEngine("Missing/invalid private weapon.txd.");
             game::RwTexDictionarySetCurrent(previous);
             return false;
         }
         game::RwTexDictionarySetCurrent(weaponTxd);
-        weaponClump = LoadClumpFile(assetFolder / L"weapon.dff");
+        weaponClump = LoadClumpFile(inFolder(L"weapon.dff"));
         if (weaponClump != nullptr &&
             (game::RpClumpGetFrame(weaponClump) == nullptr || game::RpClumpGetNumAtomics(weaponClump) < 1)) {
             // Read but unusable: nothing keeps a clump that no draw will ever take.
@@ -82,34 +84,34 @@ bool WeaponRuntime::LoadAssets() {
         }
         game::RpClumpForAllAtomics(weaponClump, weaponlib::SetWeaponAtomicRenderCallback, nullptr);
         iconTexture = game::RwTexDictionaryFindNamedTexture(weaponTxd, "ombrix_icon");
-        if (IsRegularFile(assetFolder / L"fx.txd")) fxTxd = LoadTextureDictionaryFile(assetFolder / L"fx.txd");
+        if (IsRegularFile(inFolder(L"fx.txd"))) fxTxd = LoadTextureDictionaryFile(inFolder(L"fx.txd"));
         flashTexture = FindEffectTexture(weaponTxd, fxTxd, "ombrix_flash");
         impactTexture = FindEffectTexture(weaponTxd, fxTxd, "ombrix_impact");
         hotTexture = FindEffectTexture(weaponTxd, fxTxd, "ombrix_hot");
         smokeTexture = FindEffectTexture(weaponTxd, fxTxd, "ombrix_smoke");
         trailTexture = FindEffectTexture(weaponTxd, fxTxd, "ombrix_trail");
 
-        const bool audio = sounds.Load(weaponlib::DirectSoundSystem(), assetFolder.native());
+        const bool audio = sounds.Load(weaponlib::DirectSoundSystem(), assetFolder);
         const bool zimble = Id() == kZimbleBombId;
         const std::wstring actionName = zimble ? L"throw" : L"reload";
-        const bool motion = actionMotion.Load(assetFolder.native(), weaponTxd, actionName, actionName);
+        const bool motion = actionMotion.Load(assetFolder, weaponTxd, actionName, actionName);
         if (!zimble) {
-            if (IsRegularFile(assetFolder / L"fire.lxr")) fireMotion.Load(assetFolder.native(), weaponTxd, L"reload", L"fire");
-            if (IsRegularFile(assetFolder / L"empty.lxr")) {
-                emptyMotion.Load(assetFolder.native(), weaponTxd, L"reload", L"empty");
+            if (IsRegularFile(inFolder(L"fire.lxr"))) fireMotion.Load(assetFolder, weaponTxd, L"reload", L"fire");
+            if (IsRegularFile(inFolder(L"empty.lxr"))) {
+                emptyMotion.Load(assetFolder, weaponTxd, L"reload", L"empty");
             }
         }
         const bool optionA = Id() == kMarkTwoId || HasCustomPoses(Id());
         const bool optionB = Id() == kMarkTwoId || Id() == kQuellothId;
-        const bool holding = carryPose.Load(assetFolder / L"holding.lxh", descriptor->hostSlot,
-                                            descriptor->hostWeaponType, optionA, optionB);
+        const bool holding = carryPose.Load(inFolder(L"holding.lxh"), descriptor->hostSlot, descriptor->hostWeaponType,
+                                            optionA, optionB);
         bool world = true;
         if (zimble) {
             zimbleWorld.Clear();
             zimbleWorld.dance.Reset();
             zimbleWorld.ForgetAssets();
             world = false;
-            if (zimbleWorld.dance.Load(assetFolder.native(), weaponTxd, L"dance", L"dance") &&
+            if (zimbleWorld.dance.Load(assetFolder, weaponTxd, L"dance", L"dance") &&
                 zimbleWorld.dance.track.durationMs != 0) {
                 zimbleWorld.fireTexture = game::RwTexDictionaryFindNamedTexture(weaponTxd, "zimble_fire");
                 zimbleWorld.smokeTexture = game::RwTexDictionaryFindNamedTexture(weaponTxd, "zimble_smoke");
@@ -126,7 +128,7 @@ bool WeaponRuntime::LoadAssets() {
             }
         }
 
-        const std::filesystem::path ini = assetFolder / L"runtime.ini";
+        const std::wstring ini = inFolder(L"runtime.ini");
         muzzleOffset[0] = descriptor->muzzleX;
         muzzleOffset[1] = descriptor->muzzleY;
         muzzleOffset[2] = descriptor->muzzleZ;

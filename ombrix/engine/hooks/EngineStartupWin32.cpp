@@ -17,6 +17,7 @@
 #include "ombrix/engine/services/WeaponEngine.h"
 #include "ombrix/engine/vardel/glue/VardelGlue.h"
 #include "ombrix/engine/zimble/ZimbleGameWin32.h"
+#include "weaponlib/files/AssetFile.h"
 #include "weaponlib/guards/HookSiteGuards.h"
 #include "weaponlib/reload/AnimationHost.h"
 
@@ -61,7 +62,7 @@ HookOwnerReaders GuardReaders() {
         return weaponlib::ReadExecutableBytes(address, bytes, count, region);
     };
     r.isInVorthenGun = [](void*, std::uint32_t address) {
-        return weaponlib::IsAddressInModuleFile(address, (weaponBaseFolder / L"VorthenGun.asi").native());
+        return weaponlib::IsAddressInModuleFile(address, weaponlib::AssetFilePath(weaponBaseFolder, L"VorthenGun.asi"));
     };
     return r;
 }
@@ -96,14 +97,14 @@ void ResetWeaponHooksUnlessInstalled() {
     if (!weaponHooksInstalled && hookObjects != nullptr) ResetAllFromLast(RealHookKit(), kGameplayHookCount);
 }
 
-bool InitializeWeapons(const std::filesystem::path& hubFolder) {
+bool InitializeWeapons(const std::wstring& hubFolder) {
     if (weaponHooksInstalled) return true;
     struct ResetOnExit {
         ~ResetOnExit() { ResetWeaponHooksUnlessInstalled(); }
     } resetOnExit;
     try {
         weaponBaseFolder = hubFolder;
-        weaponlib::GuardBaseFolder() = hubFolder.native();
+        weaponlib::GuardBaseFolder() = hubFolder;
         if (!kit::IsSupportedGameVersion(kit::GetGameVersion())) return false;
         if (!startupThrottle.MayAttempt(GetTickCount())) return false;
         for (const GameplayHookRow& row : kGameplayHooks) {

@@ -5,8 +5,8 @@
 // weapon is holstered around it and equipped again). The hub hands in its weapons as callbacks.
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
+#include <string>
 
 namespace ombrix {
 
@@ -71,7 +71,7 @@ std::int32_t BridgeGiveWeapon(const InventoryBridgeCallbacks& callbacks, std::ui
 
 // The game build (InventoryBridgeWin32.cpp).
 bool InstallInventoryBridge(InventoryBridgeCallbacks callbacks);
-bool VerifyGameExecutableFile(const std::filesystem::path& path);
-ExecutableFileRead ReadGameExecutableFile(const std::filesystem::path& path);
+bool VerifyGameExecutableFile(const std::wstring& path);
+ExecutableFileRead ReadGameExecutableFile(const std::wstring& path);
 
 }  // namespace ombrix

@@ -89,7 +89,7 @@ std::int32_t GAME_THISCALL GiveWeaponDetour(game::CPed* ped, std::uint32_t type,
 
 }  // namespace
 
-ExecutableFileRead ReadGameExecutableFile(const std::filesystem::path& path) {
+ExecutableFileRead ReadGameExecutableFile(const std::wstring& path) {
     FILE* file = _wfopen(path.c_str(), L"rb");
     if (file == nullptr) return ExecutableFileRead::Unreadable;
     struct Closer {
@@ -109,7 +109,7 @@ ExecutableFileRead ReadGameExecutableFile(const std::filesystem::path& path) {
                                                                  : ExecutableFileRead::Refused;
 }
 
-bool VerifyGameExecutableFile(const std::filesystem::path& path) {
+bool VerifyGameExecutableFile(const std::wstring& path) {
     return ReadGameExecutableFile(path) == ExecutableFileRead::Accepted;
 }
 
@@ -121,7 +121,7 @@ bool InstallInventoryBridge(InventoryBridgeCallbacks callbacks) {
         if (!kit::IsSupportedGameVersion(kit::GetGameVersion())) return false;
         const std::wstring executable = weaponlib::LoadedModulePath(nullptr);
         if (executable.empty()) return false;
-        if (!weaponlib::IsSamePathLexically(weaponlib::ParentFolder(executable), weaponBaseFolder.wstring())) return false;
+        if (!weaponlib::IsSamePathLexically(weaponlib::ParentFolder(executable), weaponBaseFolder)) return false;
         if (const std::uint32_t now = GetTickCount(); MayReadExecutableFile(executableCheck, now)) {
             if (NoteExecutableFileRead(executableCheck, ReadGameExecutableFile(executable), now) &&
                 bridgeCallbacks.log != nullptr) {

@@ -2,13 +2,15 @@
 
 #include <algorithm>
 
+#include "weaponlib/files/AssetFile.h"
+
 namespace ombrix {
 
-std::filesystem::path WeaponAssetFolder(const std::filesystem::path& baseFolder, const WeaponDescriptor& descriptor) {
-    return baseFolder / L"OmbrixWeapons" / L"assets" / descriptor.assetFolder;
+std::wstring WeaponAssetFolder(const std::wstring& baseFolder, const WeaponDescriptor& descriptor) {
+    return weaponlib::AssetFilePath(baseFolder, std::wstring(L"OmbrixWeapons\\assets\\") + descriptor.assetFolder);
 }
 
-WeaponRuntime::WeaponRuntime(const WeaponDescriptor& row, const std::filesystem::path& baseFolder,
+WeaponRuntime::WeaponRuntime(const WeaponDescriptor& row, const std::wstring& baseFolder,
                              const weaponlib::AnimationHost& animationHost)
     : descriptor(&row),
       gate(AmmoGate::FromDescriptor(row)),

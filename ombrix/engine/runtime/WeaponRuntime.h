@@ -6,7 +6,7 @@
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "game/Ped.h"
@@ -65,7 +65,7 @@ enum class ReloadStep { None, StartAnimation };
 
 class WeaponRuntime {
 public:
-    WeaponRuntime(const WeaponDescriptor& descriptor, const std::filesystem::path& baseFolder,
+    WeaponRuntime(const WeaponDescriptor& descriptor, const std::wstring& baseFolder,
                   const weaponlib::AnimationHost& animationHost);
     ~WeaponRuntime();
     WeaponRuntime(const WeaponRuntime&) = delete;
@@ -183,7 +183,7 @@ public:
     std::uint8_t actionPlaying = 0;
     std::uint8_t poseLogged = 0;
     // 4. Asset folder.
-    std::filesystem::path assetFolder;
+    std::wstring assetFolder;
     // 5. RenderWare handles.
     game::RwTexDictionary* weaponTxd = nullptr;
     game::RwTexDictionary* fxTxd = nullptr;
@@ -272,6 +272,6 @@ bool WeaponRuntime::PaySystemShot(std::uint32_t nowMs, bool systemReady, Shot&& 
 // context is the firing runtime with its targets.
 bool AimTargetCallback(void* context, float x, float y, float z, float* target);
 
-std::filesystem::path WeaponAssetFolder(const std::filesystem::path& baseFolder, const WeaponDescriptor& descriptor);
+std::wstring WeaponAssetFolder(const std::wstring& baseFolder, const WeaponDescriptor& descriptor);
 
 }  // namespace ombrix

@@ -13,6 +13,7 @@
 #include "ombrix/engine/services/EngineSeams.h"
 #include "ombrix/engine/services/EngineState.h"
 #include "ombrix/engine/services/WeaponEngine.h"
+#include "weaponlib/files/AssetFile.h"
 
 namespace ombrix {
 
@@ -63,14 +64,14 @@ bool WeaponRuntime::Equip(bool refill) {
     if (equipped) return true;
 
     const std::wstring animFile = Id() == kZimbleBombId ? L"throw.ifp" : L"reload.ifp";
-    if (!reloadAnimation.Load((assetFolder / animFile).c_str(), descriptor->animBlock, descriptor->animName,
-                              animDurationMs)) {
+    const std::wstring animPath = weaponlib::AssetFilePath(assetFolder, animFile);
+    if (!reloadAnimation.Load(animPath.c_str(), descriptor->animBlock, descriptor->animName, animDurationMs)) {
         LogEngine(reloadAnimation.LastErrorOr("Private CJ animation unavailable."));
         return false;
     }
     EngineSeams& seams = Seams();
     if (IsVardel(Id())) {
-        const std::filesystem::path assets = weaponBaseFolder / L"OmbrixWeapons" / L"assets";
+        const std::wstring assets = weaponlib::AssetFilePath(weaponBaseFolder, L"OmbrixWeapons\\assets");
         if (!seams.loadVardelHitAnimations(assets.c_str())) {
             const char* error = seams.vardelLastError();
             LogEngine(error != nullptr ? error : "Vardel victim animations unavailable.");

@@ -6,6 +6,7 @@
 #include "ombrix/engine/services/EngineGame.h"
 #include "ombrix/engine/services/EngineState.h"
 #include "ombrix/engine/services/WeaponEngine.h"
+#include "weaponlib/files/AssetFile.h"
 #include "weaponlib/guards/PoolSlot.h"
 
 namespace ombrix {
@@ -74,10 +75,10 @@ bool IsPlayerPedUsable(game::CPed* ped) {
                                         static_cast<std::uint32_t>(player) * game::kPlayerInfoSize) == 0;
 }
 
-void AppendHubLogLine(const std::filesystem::path& hubFolder, const char* prefix, const char* text) noexcept {
+void AppendHubLogLine(const std::wstring& hubFolder, const char* prefix, const char* text) noexcept {
     try {
         if (text == nullptr || hubFolder.empty()) return;
-        const std::filesystem::path path = hubFolder / L"OmbrixWeapons" / L"OmbrixWeapons.log";
+        const std::wstring path = weaponlib::AssetFilePath(hubFolder, L"OmbrixWeapons\\OmbrixWeapons.log");
         FILE* file = _wfopen(path.c_str(), L"a");
         if (file == nullptr) return;
         std::fprintf(file, "%s %s\n", prefix, text);

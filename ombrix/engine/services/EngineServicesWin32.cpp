@@ -12,6 +12,7 @@
 #include "ombrix/engine/services/EngineState.h"
 #include "ombrix/engine/services/WeaponEngine.h"
 #include "ombrix/engine/services/WeaponHudText.h"
+#include "weaponlib/files/AssetFile.h"
 
 namespace ombrix {
 
@@ -34,7 +35,8 @@ bool WeaponAvailable(WeaponRuntime& r) {
     if (!IsPlayerPedUsable(game::FindPlayerPed(-1)) || !r.LoadAssets()) return false;
     EngineSeams& seams = Seams();
     if (IsVardel(r.Id())) {
-        return seams.loadVardelHitAnimations((weaponBaseFolder / L"OmbrixWeapons" / L"assets").c_str());
+        const std::wstring assets = weaponlib::AssetFilePath(weaponBaseFolder, L"OmbrixWeapons\\assets");
+        return seams.loadVardelHitAnimations(assets.c_str());
     }
     if (r.Id() == kQuellothId) {
         return seams.loadQuellothAnimation(r.assetFolder.c_str()) &&

@@ -8,7 +8,7 @@ std::uint32_t lastWeaponUpdateMs = 0;
 bool hubMenuOpen = false;
 bool reloadKeyWasDown = false;
 bool weaponHooksInstalled = false;
-std::filesystem::path weaponBaseFolder;
+std::wstring weaponBaseFolder;
 
 WeaponRuntime* RuntimeForIndex(std::uint32_t index) {
     return IsEngineWeaponIndex(index) ? weaponRuntimes[EngineRowOf(index)].get() : nullptr;

@@ -5,8 +5,8 @@
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "ombrix/engine/runtime/WeaponRuntime.h"
 
@@ -18,7 +18,7 @@ extern std::uint32_t lastWeaponUpdateMs;
 extern bool hubMenuOpen;
 extern bool reloadKeyWasDown;
 extern bool weaponHooksInstalled;
-extern std::filesystem::path weaponBaseFolder;
+extern std::wstring weaponBaseFolder;
 
 // The runtime of a weapon index, or null (index outside 2..9 or not built yet).
 WeaponRuntime* RuntimeForIndex(std::uint32_t index);

@@ -7,14 +7,14 @@
 // thread and never let an exception out.
 
 #include <cstdint>
-#include <filesystem>
+#include <string>
 
 #include "game/Ped.h"
 #include "weaponlib/records/WeaponRecords.h"
 
 namespace ombrix {
 
-bool InitializeWeapons(const std::filesystem::path& hubFolder);
+bool InitializeWeapons(const std::wstring& hubFolder);
 bool CheckHookOwner(std::uint32_t target, const std::uint8_t (&expected)[8]);
 void ResetWeaponHooksUnlessInstalled();
 
@@ -34,6 +34,6 @@ bool IsPlayerPedUsable(game::CPed* ped);
 void LogEngine(const char* text);
 // One line "prefix text" appended to "OmbrixWeapons\OmbrixWeapons.log" under hubFolder, which the
 // engine and the hub share; nothing when the folder is unset.
-void AppendHubLogLine(const std::filesystem::path& hubFolder, const char* prefix, const char* text) noexcept;
+void AppendHubLogLine(const std::wstring& hubFolder, const char* prefix, const char* text) noexcept;
 
 }  // namespace ombrix

@@ -41,13 +41,12 @@ DrawChoice RunDrawHandler(const DrawFrameState& frame, const SettingsMenu& menu,
                 CloseAndLog(seams, kNoScreenMenusClosed);
                 return DrawChoice::ClosedMenus;
             }
-            // The batch is large; it lives for this call only.
-            std::unique_ptr<OverlayBatch> batch(new OverlayBatch);
+            if (!memory.batch) memory.batch.reset(new OverlayBatch);
+            OverlayBatch* const batch = memory.batch.get();
             ResetOverlayBatch(*batch, backend);
             if (menuOpen) {
-                MenuPageView view;
-                menu.BuildPage(view, block, frame.screenWidth, frame.screenHeight);
-                DrawSettingsMenu(view, *batch);
+                menu.BuildPage(memory.menuView, block, frame.screenWidth, frame.screenHeight);
+                DrawSettingsMenu(memory.menuView, *batch, memory.menuScratch);
                 return DrawChoice::SettingsMenu;
             }
             seams.loadWheelIcons();

@@ -5,8 +5,10 @@
 // and the engine comes in through the seams, so the choice is tested on the host.
 
 #include <functional>
+#include <memory>
 
 #include "ombrix/hub/menu/SettingsMenu.h"
+#include "ombrix/hub/menu/SettingsMenuDrawing.h"
 #include "ombrix/hub/overlay/Overlay.h"
 #include "ombrix/hub/wheel/WeaponWheel.h"
 
@@ -30,9 +32,14 @@ struct DrawHandlerSeams {
 
 enum class DrawChoice { SettingsMenu, Wheel, WeaponHud, ClosedMenus, Failed };
 
-// Remembers across frames only that a failing HUD line was logged, so it is logged once.
+// Kept across frames: that a failing HUD line was logged, so it is logged once, and the storage a
+// menu frame draws through (the batch, made on the first frame that draws, the page and the
+// drawing's scratch), so that an open menu allocates nothing frame after frame.
 struct DrawHandlerMemory {
     bool hudFailureLogged = false;
+    std::unique_ptr<OverlayBatch> batch;
+    MenuPageView menuView;
+    MenuDrawScratch menuScratch;
 };
 
 inline constexpr const char* kSettingsDrawFailed = "Settings drawing error; menu closed.";

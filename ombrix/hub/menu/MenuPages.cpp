@@ -20,13 +20,29 @@ const char* OnOff(std::uint8_t flag) { return flag ? "ON" : "OFF"; }
 const char* CustomGlobal(std::uint8_t custom) { return custom ? "CUSTOM" : "GLOBAL"; }
 std::string Percent(std::uint32_t value) { return std::to_string(value) + "%"; }
 
-void Add(MenuPageView& view, std::string label, std::string value, std::string description, bool enabled = true) {
+// Rows are written into the strings of the view's earlier frames, which keep their capacity.
+void Add(MenuPageView& view, std::string_view label, std::string_view value, std::string_view description,
+         bool enabled = true) {
     if (view.rowCount >= kMenuMaxRows) return;
     MenuRow& row = view.rows[view.rowCount++];
-    row.label = std::move(label);
-    row.value = std::move(value);
-    row.description = std::move(description);
+    row.label.assign(label);
+    row.value.assign(value);
+    row.description.assign(description);
     row.enabled = enabled;
+}
+
+// The view back to its start without giving up its strings' storage.
+void ClearView(MenuPageView& view) {
+    view.heading.clear();
+    view.footer.clear();
+    view.statusLine.clear();
+    for (MenuRow& row : view.rows) {
+        row.label.clear();
+        row.value.clear();
+        row.description.clear();
+        row.enabled = true;
+    }
+    view.rowCount = 0;
 }
 
 const char* ResetHeading(std::uint32_t returnPage) {
@@ -42,7 +58,7 @@ const char* ResetHeading(std::uint32_t returnPage) {
 
 void SettingsMenu::BuildPage(MenuPageView& view, const HubSettings& block, float screenWidth,
                              float screenHeight) const {
-    view = MenuPageView{};
+    ClearView(view);
     view.screenWidth = screenWidth;
     view.screenHeight = screenHeight;
     view.selection = selection;
@@ -51,7 +67,7 @@ void SettingsMenu::BuildPage(MenuPageView& view, const HubSettings& block, float
     view.pointerY = pointerY;
     view.showPointer = true;
     view.footer = kMenuDefaultFooter;
-    view.statusLine = message.empty() ? std::string(Status()) : message;
+    view.statusLine.assign(message.empty() ? Status() : std::string_view(message));
 
     switch (page) {
         case kPageRoot:

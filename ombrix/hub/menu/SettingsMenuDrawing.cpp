@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "ombrix/hub/overlay/MenuLayout.h"
@@ -32,7 +33,7 @@ int ValueBarPercent(std::string_view value) {
     return percent;
 }
 
-void DrawSettingsMenu(const MenuPageView& view, OverlayBatch& batch) {
+void DrawSettingsMenu(const MenuPageView& view, OverlayBatch& batch, MenuDrawScratch& scratch) {
     const MenuLayout L = ComputeMenuLayout(view.rowCount, view.screenWidth, view.screenHeight);
     const float s = L.scale, t = L.textScale, px = L.panelLeft, py = L.panelTop, pw = L.panelWidth,
                 ph = L.panelHeight;
@@ -47,8 +48,9 @@ void DrawSettingsMenu(const MenuPageView& view, OverlayBatch& batch) {
     DrawOverlayText(batch, view.heading.empty() ? "Settings" : view.heading.c_str(), x0, py + 45 * s, 0.38f * t,
                     0.76f * t, kWhite, textWidth - 68 * s, true);
     if (n > 0) {
-        const std::string counter = std::to_string(sel + 1) + " / " + std::to_string(n);
-        DrawOverlayText(batch, counter.c_str(), px + pw - 48 * s, py + 45 * s, 0.32f * t, 0.64f * t, kGrey, 56 * s,
+        char counter[24];
+        std::snprintf(counter, sizeof counter, "%u / %u", static_cast<unsigned>(sel + 1), static_cast<unsigned>(n));
+        DrawOverlayText(batch, counter, px + pw - 48 * s, py + 45 * s, 0.32f * t, 0.64f * t, kGrey, 56 * s,
                         false);
     }
     AddRect(batch, x0, py + 69 * s, right, py + 70 * s, kSeparator);
@@ -85,20 +87,23 @@ void DrawSettingsMenu(const MenuPageView& view, OverlayBatch& batch) {
         const float d = py + (86.0f + 32.0f * static_cast<float>(n)) * s;
         AddRect(batch, x0, d, right, d + s, kSeparator);
         const auto maxChars = static_cast<unsigned>(std::max(textWidth / (0.32f * t * 19.0f), 16.0f));
-        const std::vector<std::string> lines = WrapTwoLines(view.rows[sel].description, maxChars);
-        for (std::size_t j = 0; j < lines.size(); ++j) {
-            if (lines[j].empty()) continue;
-            DrawOverlayText(batch, lines[j].c_str(), x0, d + (10.0f + 24.0f * static_cast<float>(j)) * s, 0.32f * t,
+        WrapTwoLinesInto(view.rows[sel].description, maxChars, scratch.description);
+        for (std::size_t j = 0; j < scratch.description.count; ++j) {
+            const std::string& line = scratch.description.lines[j];
+            if (line.empty()) continue;
+            DrawOverlayText(batch, line.c_str(), x0, d + (10.0f + 24.0f * static_cast<float>(j)) * s, 0.32f * t,
                             0.64f * t, kGrey, textWidth, true);
         }
     }
 
     DrawOverlayText(batch, view.statusLine.empty() ? "Settings save automatically." : view.statusLine.c_str(), x0,
                     py + ph - 67 * s, 0.28f * t, 0.56f * t, kGrey, textWidth, true);
-    const std::vector<std::string> footer = WrapTwoLines(view.footer.empty() ? kMenuDefaultFooter : view.footer, 56);
-    for (std::size_t j = 0; j < footer.size(); ++j) {
-        if (footer[j].empty()) continue;
-        DrawOverlayText(batch, footer[j].c_str(), x0, py + ph - (43.0f - 22.0f * static_cast<float>(j)) * s,
+    WrapTwoLinesInto(view.footer.empty() ? std::string_view(kMenuDefaultFooter) : std::string_view(view.footer), 56,
+                     scratch.footer);
+    for (std::size_t j = 0; j < scratch.footer.count; ++j) {
+        const std::string& line = scratch.footer.lines[j];
+        if (line.empty()) continue;
+        DrawOverlayText(batch, line.c_str(), x0, py + ph - (43.0f - 22.0f * static_cast<float>(j)) * s,
                         0.28f * t, 0.56f * t, kWhite, textWidth, true);
     }
 
@@ -109,6 +114,11 @@ void DrawSettingsMenu(const MenuPageView& view, OverlayBatch& batch) {
         const float cy = std::min(std::max(view.pointerY, a), view.screenHeight - a);
         AddRect(batch, cx - a / 2, cy - a / 2, cx + a / 2, cy + a / 2, kWhite);
     }
+}
+
+void DrawSettingsMenu(const MenuPageView& view, OverlayBatch& batch) {
+    MenuDrawScratch scratch;
+    DrawSettingsMenu(view, batch, scratch);
 }
 
 }  // namespace ombrix

@@ -21,25 +21,32 @@ MenuLayout ComputeMenuLayout(unsigned rowCount, float screenWidth, float screenH
     return layout;
 }
 
-std::vector<std::string> WrapTwoLines(std::string_view rest, unsigned n) {
-    std::vector<std::string> lines;
-    while (!rest.empty() && lines.size() < 2) {
+void WrapTwoLinesInto(std::string_view rest, unsigned n, WrappedLines& out) {
+    out.count = 0;
+    while (!rest.empty() && out.count < 2) {
+        std::string& line = out.lines[out.count++];
         if (rest.size() <= n) {
-            lines.emplace_back(rest);
+            line.assign(rest);
             break;
         }
-        if (lines.size() == 1) {
+        if (out.count == 2) {
             const std::size_t keep = std::min<std::size_t>(n < 4 ? n : n - 3, rest.size());
-            lines.push_back(std::string(rest.substr(0, keep)) + "...");
+            line.assign(rest.substr(0, keep));
+            line += "...";
             break;
         }
         const std::size_t space = rest.substr(0, std::size_t{n} + 1).rfind(' ');
         const std::size_t cut = (space == std::string_view::npos || space == 0) ? n : space;
-        lines.emplace_back(rest.substr(0, cut));
+        line.assign(rest.substr(0, cut));
         rest.remove_prefix(cut);
         while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
     }
-    return lines;
+}
+
+std::vector<std::string> WrapTwoLines(std::string_view text, unsigned maxChars) {
+    WrappedLines wrapped;
+    WrapTwoLinesInto(text, maxChars, wrapped);
+    return std::vector<std::string>(wrapped.lines.begin(), wrapped.lines.begin() + wrapped.count);
 }
 
 }  // namespace ombrix

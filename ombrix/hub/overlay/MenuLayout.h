@@ -3,6 +3,7 @@
 // The settings menu's panel, shared by its drawing and its hit-testing, and the two-line word wrap
 // of its descriptions and footer.
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,14 @@ MenuLayout ComputeMenuLayout(unsigned rowCount, float screenWidth, float screenH
 
 // At most two lines; a second line that does not fit ends in "...".
 std::vector<std::string> WrapTwoLines(std::string_view text, unsigned maxChars);
+
+// The same lines in storage kept across frames: the strings keep their capacity, so a frame that
+// wraps no longer text than an earlier one allocates nothing.
+struct WrappedLines {
+    std::array<std::string, 2> lines;
+    std::size_t count = 0;
+};
+void WrapTwoLinesInto(std::string_view text, unsigned maxChars, WrappedLines& out);
 
 // The top of row i in screen pixels.
 inline float MenuRowTop(const MenuLayout& layout, unsigned row) {

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "weaponlib/math/Trig.h"
+
 namespace ombrix {
 
 namespace {
@@ -49,10 +51,13 @@ void AddRect(OverlayBatch& batch, float x0, float y0, float x1, float y1, Overla
 void AddArcBand(OverlayBatch& batch, float cx, float cy, float innerRadius, float outerRadius, float angle0,
                 float angle1, OverlayColour colour) {
     const float span = angle1 - angle0;
-    float c0 = std::cos(angle0), s0 = std::sin(angle0);
+    // SinCosF, not the runtime's x87 sincosf: the wheel draws this every frame it is open.
+    float c0 = 0.0f, s0 = 0.0f;
+    weaponlib::SinCosF(angle0, s0, c0);
     for (int k = 0; k < kArcSteps; ++k) {
         const float t1 = angle0 + span * static_cast<float>(k + 1) / kArcSteps;
-        const float c1 = std::cos(t1), s1 = std::sin(t1);
+        float c1 = 0.0f, s1 = 0.0f;
+        weaponlib::SinCosF(t1, s1, c1);
         const float ox0 = cx + c0 * outerRadius, oy0 = cy + s0 * outerRadius;
         const float ox1 = cx + c1 * outerRadius, oy1 = cy + s1 * outerRadius;
         if (innerRadius > 0.0f) {

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include <filesystem>
+#include <string>
 
 #include "game/GameState.h"
 #include "game/PlayerInput.h"
@@ -19,6 +19,7 @@
 #include "ombrix/hub/selection/WeaponSelection.h"
 #include "ombrix/hub/settings/SettingsFile.h"
 #include "ombrix/hub/startup/Plugin.h"
+#include "weaponlib/files/AssetFile.h"
 #include "weaponlib/guards/HookSiteGuards.h"
 
 namespace ombrix {
@@ -44,7 +45,7 @@ bool InstallBridge() {
 
 bool WriteSettings(std::string& error) {
     const std::wstring path =
-        (std::filesystem::path(pluginFolder) / L"OmbrixWeapons" / weaponlib::SettingsFileName()).wstring();
+        weaponlib::AssetFilePath(pluginFolder, std::wstring(L"OmbrixWeapons\\") + weaponlib::SettingsFileName());
     return WriteSettingsFile(WindowsSettingsFiles(), path, settings, error, settingsFile);
 }
 

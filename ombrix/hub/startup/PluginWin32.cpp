@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "kit/Events.h"
@@ -17,6 +16,7 @@
 #include "ombrix/hub/startup/Plugin.h"
 #include "ombrix/hub/wheel/WheelIcons.h"
 #include "slotweapon/startup/HandlerRegistration.h"
+#include "weaponlib/files/AssetFile.h"
 #include "weaponlib/guards/HookSiteGuards.h"
 #include "weaponlib/guards/ModulePath.h"
 
@@ -26,7 +26,7 @@ std::wstring pluginFolder;
 
 namespace {
 
-std::filesystem::path DataFolder() { return std::filesystem::path(pluginFolder) / L"OmbrixWeapons"; }
+std::wstring DataFolder() { return weaponlib::AssetFilePath(pluginFolder, L"OmbrixWeapons"); }
 
 void OnFrame() {
     try {
@@ -86,7 +86,7 @@ const slotweapon::HandlerStep kHandlerSteps[] = {
 };
 
 void LoadSettingsAtStart() {
-    const std::wstring path = (DataFolder() / weaponlib::SettingsFileName()).wstring();
+    const std::wstring path = weaponlib::AssetFilePath(DataFolder(), weaponlib::SettingsFileName());
     std::string diagnostics;
     if (!LoadSettings(WindowsSettingsFiles(), path, settings, diagnostics, settingsFile)) {
         LogWheel(diagnostics.c_str());
@@ -114,11 +114,15 @@ Plugin::Plugin() {
         }
         const std::wstring path = weaponlib::LoadedModulePath(self);
         if (path.empty()) return;
-        pluginFolder = std::filesystem::path(path).parent_path().wstring();
+        pluginFolder = weaponlib::ParentFolder(path);
         // Before anything that can fail: a hub that never starts still binds a weapon module that
         // asks it to select its own weapon.
         InstallGamePorts();
-        std::filesystem::create_directories(DataFolder());
+        // The module's own folder exists, so one level makes the data folder; an existing one is
+        // fine, a file in its place leaves the hub silent.
+        CreateDirectoryW(DataFolder().c_str(), nullptr);
+        const DWORD attributes = GetFileAttributesW(DataFolder().c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return;
         keyNameSource = &LayoutKeyName;
         LoadSettingsAtStart();
         slotweapon::RegisterAllOrNone(kHandlerSteps, std::size(kHandlerSteps));

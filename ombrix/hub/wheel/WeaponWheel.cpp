@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "ombrix/hub/wheel/WheelTables.h"
+#include "weaponlib/math/Trig.h"
 
 namespace ombrix {
 
@@ -105,8 +106,10 @@ void DrawWeaponWheel(const WheelView& view, OverlayBatch& batch) {
                    WithAlpha(colour, isLit ? 255 : 100));
         if (slot.equipped) AddArcBand(batch, cx, cy, 90 * s, 94 * s, angles.start, angles.end, kEquippedMark);
 
-        const float lx = cx + std::cos(angles.centre) * kWheelLabelRadius * s;
-        const float ly = cy + std::sin(angles.centre) * kWheelLabelRadius * s;
+        float sine = 0.0f, cosine = 0.0f;
+        weaponlib::SinCosF(angles.centre, sine, cosine);
+        const float lx = cx + cosine * kWheelLabelRadius * s;
+        const float ly = cy + sine * kWheelLabelRadius * s;
         const OverlayColour label = isLit ? kLabelLit : kLabelIdle;
         if (slot.hasIcon) {
             const float d = (i == kZimbleBombIndex ? 0.7f : 1.0f) * 34 * s;
