@@ -1,5 +1,5 @@
 # Fuzz build (configure with clang and -DOMBRIX_FUZZ=ON; scripts/run-fuzz does it): a libFuzzer
-# target for each reader of the support library, under AddressSanitizer and UBSan, and the program
+# target for each reader of the support library and of the hub, under AddressSanitizer and UBSan, and the program
 # that writes their starting corpora from the test fixture writers.
 collect_sources(FUZZ_LIBRARY_PURE FUZZ_LIBRARY_WIN32 weaponlib)
 set(FUZZ_FIXTURES
@@ -7,12 +7,22 @@ set(FUZZ_FIXTURES
     "${CMAKE_SOURCE_DIR}/tests/fixtures/LxrWriter.cpp"
     "${CMAKE_SOURCE_DIR}/tests/fixtures/LxvWriter.cpp"
     "${CMAKE_SOURCE_DIR}/tests/fixtures/ReloadIfpWriter.cpp"
-    "${CMAKE_SOURCE_DIR}/tests/fixtures/WaveFileWriter.cpp")
+    "${CMAKE_SOURCE_DIR}/tests/fixtures/WaveFileWriter.cpp"
+    "${CMAKE_SOURCE_DIR}/tests/fixtures/TxdWriter.cpp")
+# The hub's own parsers: the settings reader and the wheel's texture-dictionary check.
+set(FUZZ_HUB_SOURCES
+    "${CMAKE_SOURCE_DIR}/ombrix/hub/settings/HubSettings.cpp"
+    "${CMAKE_SOURCE_DIR}/ombrix/hub/settings/SettingsFile.cpp"
+    "${CMAKE_SOURCE_DIR}/ombrix/hub/wheel/TexDictionaryCheck.cpp")
+# Clang 14 cannot evaluate libstdc++ 12's string constructor as a constant; the fuzz targets are
+# single programs without start-up order to guard, so the settings file's state drops constinit here.
+set_source_files_properties("${CMAKE_SOURCE_DIR}/ombrix/hub/settings/SettingsFile.cpp" PROPERTIES
+  COMPILE_DEFINITIONS "constinit=")
 
 add_compile_options(-Wall -Wextra -msse2 -g -O1 -fno-omit-frame-pointer)
 set(FUZZ_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=all)
 
-add_library(fuzz_library STATIC ${FUZZ_LIBRARY_PURE} ${FUZZ_FIXTURES})
+add_library(fuzz_library STATIC ${FUZZ_LIBRARY_PURE} ${FUZZ_HUB_SOURCES} ${FUZZ_FIXTURES})
 target_include_directories(fuzz_library PUBLIC "${CMAKE_SOURCE_DIR}")
 target_compile_options(fuzz_library PUBLIC ${FUZZ_SANITIZERS} -fsanitize=fuzzer-no-link)
 target_link_options(fuzz_library PUBLIC ${FUZZ_SANITIZERS})
