@@ -3,6 +3,7 @@
 // module's detour or the game's code) unchanged. Nothing thrown reaches the game: a detour that
 // fails before it called the original calls it then, and never calls it twice.
 
+#include "game/FieldAccess.h"
 #include "game/GameState.h"
 #include "game/VehicleTasks.h"
 #include "game/Weapons.h"
@@ -17,15 +18,6 @@ namespace ombrix {
 
 namespace {
 
-std::uint8_t PedByte(const game::CPed* ped, std::uint32_t offset) {
-    return reinterpret_cast<const std::uint8_t*>(ped)[offset];
-}
-
-template <class T>
-T Field(const void* object, std::uint32_t offset) {
-    return *reinterpret_cast<const T*>(reinterpret_cast<const std::uint8_t*>(object) + offset);
-}
-
 // The equipped runtime whose owner is `ped`, holding its host weapon in its current slot; with a
 // weapon object, that object must be the owner's host slot.
 WeaponRuntime* MatchingRuntime(const game::CPed* ped, const void* weapon) {
@@ -34,7 +26,7 @@ WeaponRuntime* MatchingRuntime(const game::CPed* ped, const void* weapon) {
     game::WeaponSlot* slot = game::PedWeaponSlot(r->owner, r->descriptor->hostSlot);
     if (weapon != nullptr && weapon != slot) return nullptr;
     if (slot->type != r->descriptor->hostWeaponType) return nullptr;
-    return PedByte(r->owner, game::ped::kActiveWeaponSlot) == r->descriptor->hostSlot ? r : nullptr;
+    return game::ByteAt(r->owner, game::ped::kActiveWeaponSlot) == r->descriptor->hostSlot ? r : nullptr;
 }
 
 bool VehicleIsGuarded(void* vehicle) {
@@ -42,7 +34,7 @@ bool VehicleIsGuarded(void* vehicle) {
     return vehicle != nullptr && (seams.isElectricDisabledVehicle(vehicle) || seams.isVehicleHeldByQuelloth(vehicle));
 }
 
-void* TaskVehicle(const void* task) { return Field<void*>(task, game::vehicle_task::kVehicle); }
+void* TaskVehicle(const void* task) { return game::FieldAt<void*>(task, game::vehicle_task::kVehicle); }
 
 bool IsLivePedSlot(const game::CPed* ped) {
     const game::PedPool* pool = game::GetPedPool();
@@ -232,7 +224,7 @@ std::uint8_t GAME_THISCALL GunTaskDetour(game::CTaskSimpleUseGun* task, game::CP
         [&](auto& original) -> std::uint8_t {
             WeaponRuntime* r = activeWeaponRuntime;
             if (r == nullptr || !r->equipped || !r->actionPlaying || ped != r->owner || !IsLivePlayerPed(ped) ||
-                PedByte(ped, game::ped::kActiveWeaponSlot) != r->descriptor->hostSlot) {
+                game::ByteAt(ped, game::ped::kActiveWeaponSlot) != r->descriptor->hostSlot) {
                 return original();
             }
             const weaponlib::GunTaskAction action = r->reloadAnimation.BeforeGunTask(task, ped);
@@ -266,11 +258,11 @@ std::uint32_t GAME_THISCALL TaskVehicleLeaveIfIdleDetour(game::CTask* task, game
     kit::InlineHook& hook = WeaponHook(11);
     return Guarded(
         [&](auto& original) -> std::uint32_t {
-            if (ped == nullptr || (PedByte(ped, game::ped::kStateFlags46D) & 0x01) != 0 ||
+            if (ped == nullptr || (game::ByteAt(ped, game::ped::kStateFlags46D) & 0x01) != 0 ||
                 !VehicleIsGuarded(TaskVehicle(task))) {
                 return original();
             }
-            if (Field<std::uint32_t>(task, game::vehicle_task::kWord08) != 0 &&
+            if (game::FieldAt<std::uint32_t>(task, game::vehicle_task::kWord08) != 0 &&
                 game::VehicleTaskCheck(task, ped, 2, 0) == 0) {
                 return original();
             }
@@ -293,7 +285,7 @@ std::uint32_t GAME_THISCALL HeldOccupantDetour(game::CTask* task, game::CPed* pe
     kit::InlineHook& hook = WeaponHook(Row);
     return Guarded(
         [&](auto& original) -> std::uint32_t {
-            if (IsLivePedSlot(ped) && Seams().isHeldQuellothOccupant(Field<void*>(ped, game::ped::kVehicle), ped)) {
+            if (IsLivePedSlot(ped) && Seams().isHeldQuellothOccupant(game::FieldAt<void*>(ped, game::ped::kVehicle), ped)) {
                 return 0;
             }
             return original();
