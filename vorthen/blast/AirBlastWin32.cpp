@@ -46,11 +46,8 @@ bool Usable(const EntityPoolView& pool) { return pool.objects != nullptr && pool
 
 // The entity a reference names, when its slot still holds it.
 void* Resolve(const EntityPoolView& pool, std::int32_t reference) {
-    if (!Usable(pool) || reference < 0) return nullptr;
-    const std::int32_t index = reference >> 8;
-    if (index >= pool.size || pool.flags[index] < 0) return nullptr;
-    if (static_cast<std::uint8_t>(pool.flags[index]) != static_cast<std::uint8_t>(reference & 0xFF)) return nullptr;
-    return const_cast<std::uint8_t*>(pool.objects) + static_cast<std::size_t>(index) * pool.entrySize;
+    const game::Pool view{const_cast<std::uint8_t*>(pool.objects), const_cast<std::int8_t*>(pool.flags), pool.size};
+    return weaponlib::ResolvePoolHandle(view, pool.entrySize, reference);
 }
 
 bool AboutToBeRemoved(void* entity) {
