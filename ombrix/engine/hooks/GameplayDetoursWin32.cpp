@@ -309,7 +309,7 @@ void GAME_CDECL HeldEntityDrawDetour(void* entity, std::uint32_t extra) {
     const EngineSeams& seams = Seams();
     Guarded(
         [&](auto& original) -> int {
-            const bool held = kGameplayHooks[Row].detour == HookDetour::HeldAtomicDraw
+            const bool held = kGameplayHooks[Row].role == HookDetour::HeldAtomicDraw
                                   ? seams.beginHeldAtomicRender(entity)
                                   : seams.beginHeldEntityRender(entity);
             original();
@@ -326,7 +326,7 @@ namespace {
 
 template <std::size_t Row>
 const void* DetourFor() {
-    constexpr HookDetour kind = kGameplayHooks[Row].detour;
+    constexpr HookDetour kind = kGameplayHooks[Row].role;
     if constexpr (kind == HookDetour::WeaponFire) return reinterpret_cast<const void*>(&WeaponFireDetour);
     else if constexpr (kind == HookDetour::WeaponUpdate) return reinterpret_cast<const void*>(&HostSlotDetour<Row, &WeaponRuntime::SyncWeaponSlot>);
     else if constexpr (kind == HookDetour::WeaponReload) return reinterpret_cast<const void*>(&HostSlotDetour<Row, &WeaponRuntime::RequestReload>);

@@ -35,47 +35,36 @@ enum class HookDetour : std::uint32_t {
     HeldAtomicDraw,
 };
 
-struct GameplayHookRow {
-    std::uint32_t target;
-    std::uint8_t expected[8];
-    HookDetour detour;
-};
-
-// A row for a routine declared in game/: its address and its first bytes.
-constexpr GameplayHookRow Row(const game::HookedRoutine& routine, HookDetour detour) {
-    GameplayHookRow row{routine.address, {}, detour};
-    for (std::size_t i = 0; i < sizeof row.expected; ++i) row.expected[i] = routine.firstBytes[i];
-    return row;
-}
+using GameplayHookRow = game::HookRow<HookDetour>;
 
 inline constexpr std::size_t kGameplayHookCount = 24;
 inline constexpr std::uint32_t kSilentPatchHookTarget = game::kPlayerWeaponRenderRoutine.address;
 
 inline constexpr std::array<GameplayHookRow, kGameplayHookCount> kGameplayHooks = {{
-    Row(game::kWeaponFireRoutine, HookDetour::WeaponFire),
-    Row(game::kWeaponUpdateRoutine, HookDetour::WeaponUpdate),
-    Row(game::kWeaponReloadRoutine, HookDetour::WeaponReload),
-    Row(game::kPlayerWeaponRenderRoutine, HookDetour::PlayerWeaponRender),
-    Row(game::kPedRenderRoutine, HookDetour::PedRender),
-    Row(game::kPedSaveRoutine, HookDetour::PedSave),
-    Row(game::kWeaponIconRoutine, HookDetour::WeaponIcon),
-    Row(game::kWeaponAmmoHudRoutine, HookDetour::WeaponAmmoHud),
-    Row(game::kGunTaskRoutine, HookDetour::GunTask),
-    Row(game::kVehicleDisabledRoutine, HookDetour::DisabledVehicle),
-    Row(game::kTaskVehicleLeaveRoutine, HookDetour::TaskVehicleLeave),
-    Row(game::kTaskVehicleLeaveIfIdleRoutine, HookDetour::TaskVehicleLeaveIfIdle),
-    Row(game::kTaskHeldOccupantRoutine, HookDetour::TaskHeldOccupant),
-    Row(game::kOccupantTaskRoutines[0], HookDetour::HeldOccupant),
-    Row(game::kOccupantTaskRoutines[1], HookDetour::HeldOccupant),
-    Row(game::kOccupantTaskRoutines[2], HookDetour::HeldOccupant),
-    Row(game::kOccupantTaskRoutines[3], HookDetour::HeldOccupant),
-    Row(game::kOccupantTaskRoutines[4], HookDetour::HeldOccupant),
-    Row(game::kOccupantTaskRoutines[5], HookDetour::HeldOccupant),
-    Row(game::kOccupantTaskRoutines[6], HookDetour::HeldOccupant),
-    Row(game::kVehicleProcessRoutine, HookDetour::HeldVehicleProcess),
-    Row(game::kEntityDrawRoutines[0], HookDetour::HeldEntityDraw),
-    Row(game::kEntityDrawRoutines[1], HookDetour::HeldEntityDraw),
-    Row(game::kAtomicDrawRoutine, HookDetour::HeldAtomicDraw),
+    game::MakeHookRow(game::kWeaponFireRoutine, HookDetour::WeaponFire),
+    game::MakeHookRow(game::kWeaponUpdateRoutine, HookDetour::WeaponUpdate),
+    game::MakeHookRow(game::kWeaponReloadRoutine, HookDetour::WeaponReload),
+    game::MakeHookRow(game::kPlayerWeaponRenderRoutine, HookDetour::PlayerWeaponRender),
+    game::MakeHookRow(game::kPedRenderRoutine, HookDetour::PedRender),
+    game::MakeHookRow(game::kPedSaveRoutine, HookDetour::PedSave),
+    game::MakeHookRow(game::kWeaponIconRoutine, HookDetour::WeaponIcon),
+    game::MakeHookRow(game::kWeaponAmmoHudRoutine, HookDetour::WeaponAmmoHud),
+    game::MakeHookRow(game::kGunTaskRoutine, HookDetour::GunTask),
+    game::MakeHookRow(game::kVehicleDisabledRoutine, HookDetour::DisabledVehicle),
+    game::MakeHookRow(game::kTaskVehicleLeaveRoutine, HookDetour::TaskVehicleLeave),
+    game::MakeHookRow(game::kTaskVehicleLeaveIfIdleRoutine, HookDetour::TaskVehicleLeaveIfIdle),
+    game::MakeHookRow(game::kTaskHeldOccupantRoutine, HookDetour::TaskHeldOccupant),
+    game::MakeHookRow(game::kOccupantTaskRoutines[0], HookDetour::HeldOccupant),
+    game::MakeHookRow(game::kOccupantTaskRoutines[1], HookDetour::HeldOccupant),
+    game::MakeHookRow(game::kOccupantTaskRoutines[2], HookDetour::HeldOccupant),
+    game::MakeHookRow(game::kOccupantTaskRoutines[3], HookDetour::HeldOccupant),
+    game::MakeHookRow(game::kOccupantTaskRoutines[4], HookDetour::HeldOccupant),
+    game::MakeHookRow(game::kOccupantTaskRoutines[5], HookDetour::HeldOccupant),
+    game::MakeHookRow(game::kOccupantTaskRoutines[6], HookDetour::HeldOccupant),
+    game::MakeHookRow(game::kVehicleProcessRoutine, HookDetour::HeldVehicleProcess),
+    game::MakeHookRow(game::kEntityDrawRoutines[0], HookDetour::HeldEntityDraw),
+    game::MakeHookRow(game::kEntityDrawRoutines[1], HookDetour::HeldEntityDraw),
+    game::MakeHookRow(game::kAtomicDrawRoutine, HookDetour::HeldAtomicDraw),
 }};
 
 }  // namespace ombrix
