@@ -1,7 +1,7 @@
 # Fuzz build (configure with clang and -DOMBRIX_FUZZ=ON; scripts/run-fuzz does it): a libFuzzer
-# target for each reader of the support library, under AddressSanitizer and UBSan, and the program
-# that writes their starting corpora from the test fixture writers. Beside the library, the engine's
-# own readers of its pose clips and muzzle curves.
+# target for each reader of the support library, of the engine and of the hub, under AddressSanitizer
+# and UBSan, and the program that writes their starting corpora from the test fixture writers.
+# Beside the library, the engine's own readers of its pose clips and muzzle curves.
 collect_sources(FUZZ_LIBRARY_PURE FUZZ_LIBRARY_WIN32 weaponlib)
 list(APPEND FUZZ_LIBRARY_PURE
      "${CMAKE_SOURCE_DIR}/ombrix/engine/aim/CustomPose.cpp"
@@ -17,14 +17,24 @@ set(FUZZ_FIXTURES
     "${CMAKE_SOURCE_DIR}/tests/fixtures/SacWriter.cpp"
     "${CMAKE_SOURCE_DIR}/tests/fixtures/SptWriter.cpp"
     "${CMAKE_SOURCE_DIR}/tests/fixtures/QuellothIfpWriter.cpp"
-    "${CMAKE_SOURCE_DIR}/tests/fixtures/WaveFileWriter.cpp")
+    "${CMAKE_SOURCE_DIR}/tests/fixtures/WaveFileWriter.cpp"
+    "${CMAKE_SOURCE_DIR}/tests/fixtures/TxdWriter.cpp")
+# The hub's own parsers: the settings reader and the wheel's texture-dictionary check.
+set(FUZZ_HUB_SOURCES
+    "${CMAKE_SOURCE_DIR}/ombrix/hub/settings/HubSettings.cpp"
+    "${CMAKE_SOURCE_DIR}/ombrix/hub/settings/SettingsFile.cpp"
+    "${CMAKE_SOURCE_DIR}/ombrix/hub/wheel/TexDictionaryCheck.cpp")
+# Clang 14 cannot evaluate libstdc++ 12's string constructor as a constant; the fuzz targets are
+# single programs without start-up order to guard, so the settings file's state drops constinit here.
+set_source_files_properties("${CMAKE_SOURCE_DIR}/ombrix/hub/settings/SettingsFile.cpp" PROPERTIES
+  COMPILE_DEFINITIONS "constinit=")
 
 add_compile_options(-Wall -Wextra -msse2 -g -O1 -fno-omit-frame-pointer)
 set(FUZZ_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=all)
 
 # The engine's own reader of the portal weapon's victim animation.
 set(FUZZ_ENGINE_READERS "${CMAKE_SOURCE_DIR}/ombrix/engine/quelloth/state/QuellothIfp.cpp")
-add_library(fuzz_library STATIC ${FUZZ_LIBRARY_PURE} ${FUZZ_ENGINE_READERS} ${FUZZ_FIXTURES}
+add_library(fuzz_library STATIC ${FUZZ_LIBRARY_PURE} ${FUZZ_ENGINE_READERS} ${FUZZ_HUB_SOURCES} ${FUZZ_FIXTURES}
             "${CMAKE_SOURCE_DIR}/tests/host/support/AssetFileOnHost.cpp")
 target_include_directories(fuzz_library PUBLIC "${CMAKE_SOURCE_DIR}")
 target_compile_options(fuzz_library PUBLIC ${FUZZ_SANITIZERS} -fsanitize=fuzzer-no-link)

@@ -7,10 +7,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <type_traits>
 #include <utility>
 
 #include "game/CallingConventions.h"
+#include "game/EventSites.h"
 #include "kit/CallSitePatch.h"
 #include "kit/GameVersion.h"
 #include "kit/HandlerList.h"
@@ -117,19 +119,28 @@ private:
     bool redirectAttempted_ = false;
 };
 
+// The event of every site of a list, in its order.
+template <CallKind Kind, const auto& Sites, class Indices = std::make_index_sequence<std::size(Sites)>>
+struct EventOfSites;
+template <CallKind Kind, const auto& Sites, std::size_t... I>
+struct EventOfSites<Kind, Sites, std::index_sequence<I...>> {
+    using type = GameEvent<Kind, Sites[I]...>;
+};
+
 namespace events {
 
-using Process = GameEvent<CallKind::Cdecl, 0x53E981>;
-using DrawHud = GameEvent<CallKind::Cdecl, 0x53E4FF>;
-using DrawWorld = GameEvent<CallKind::Cdecl, 0x53E222>;
-using Restart = GameEvent<CallKind::Cdecl, 0x53C6DB>;
-using ReInit = GameEvent<CallKind::Cdecl, 0x748E09, 0x748E48>;
-using ShutdownForRestart = GameEvent<CallKind::Cdecl, 0x53CA5C>;
-using PauseSounds = GameEvent<CallKind::ThiscallPointer, 0x747FA5>;
-using RenderWareShutdown = GameEvent<CallKind::Cdecl, 0x53D910>;
-using PedRemoval = GameEvent<CallKind::ThiscallPointer, 0x5E880C>;
-using DeviceChange = GameEvent<CallKind::Cdecl, 0x7F795B, 0x7F7A77, 0x7F817D, 0x7F831D, 0x7F8688, 0x7F87AA,
-                                0x7F8B4A, 0x7F8C60, 0x7F9213, 0x7F932F, 0x7F9706, 0x7F9A0C, 0x7F9B39>;
+namespace site = game::event_site;
+
+using Process = GameEvent<CallKind::Cdecl, site::kProcess>;
+using DrawHud = GameEvent<CallKind::Cdecl, site::kDrawHud>;
+using DrawWorld = GameEvent<CallKind::Cdecl, site::kDrawWorld>;
+using Restart = GameEvent<CallKind::Cdecl, site::kRestart>;
+using ReInit = EventOfSites<CallKind::Cdecl, site::kReInit>::type;
+using ShutdownForRestart = GameEvent<CallKind::Cdecl, site::kShutdownForRestart>;
+using PauseSounds = GameEvent<CallKind::ThiscallPointer, site::kPauseSounds>;
+using RenderWareShutdown = GameEvent<CallKind::Cdecl, site::kRenderWareShutdown>;
+using PedRemoval = GameEvent<CallKind::ThiscallPointer, site::kPedRemoval>;
+using DeviceChange = EventOfSites<CallKind::Cdecl, site::kDeviceChange>::type;
 
 }  // namespace events
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "game/Camera.h"
+#include "game/FieldAccess.h"
 #include "game/GameState.h"
 #include "game/Physical.h"
 #include "game/WorldQueries.h"
@@ -28,18 +29,13 @@ const char* ReadyWord(bool ready, const char* no) { return ready ? "ready" : no;
 
 IDirect3DDevice9* GameDevice() { return static_cast<IDirect3DDevice9*>(game::RwD3D9GetCurrentD3DDevice()); }
 
-template <class T>
-T Field(const void* base, std::uint32_t offset) {
-    return *reinterpret_cast<const T*>(static_cast<const std::uint8_t*>(base) + offset);
-}
-
 ShotGate ReadShotGate(const Runtime& rt) {
     ShotGate gate;
     gate.hubMenuOpen = rt.hubMenuOpen != 0;
     gate.hasCarrier = rt.carrier != nullptr;
     if (gate.hasCarrier) {
-        gate.carrierHealth = Field<float>(rt.carrier, game::ped::kHealth);
-        gate.carrierFlags46D = Field<std::uint8_t>(rt.carrier, game::ped::kStateFlags46D);
+        gate.carrierHealth = game::FieldAt<float>(rt.carrier, game::ped::kHealth);
+        gate.carrierFlags46D = game::FieldAt<std::uint8_t>(rt.carrier, game::ped::kStateFlags46D);
     }
     gate.gameMenu = game::ReadGame<std::uint8_t>(game::kFrontEndMenuActive);
     gate.blockingByteA = game::ReadGame<std::uint8_t>(game::kPlayBlockingByteA);

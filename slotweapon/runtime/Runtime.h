@@ -21,6 +21,7 @@
 #include "slotweapon/input/KeyInput.h"
 #include "slotweapon/inventory/Magazine.h"
 #include "slotweapon/profile/Product.h"
+#include "slotweapon/runtime/WeaponParts.h"
 #include "slotweapon/sound/SlotWeaponSounds.h"
 #include "weaponlib/records/WeaponRecords.h"
 #include "weaponlib/reload/ReloadAnimation.h"
@@ -162,6 +163,9 @@ std::uint32_t DrawPed(Runtime& rt, game::CPed* ped, std::uint32_t (*callGame)(ga
 
 // The atomic render callback given to every atomic of the weapon's models.
 game::RpAtomic* GAME_CDECL RenderCustomModelAtomic(game::RpAtomic* atomic);
+
+static_assert(slotweapon::WeaponModuleParts<ProductParts, Runtime>,
+              "a weapon module's parts give the framework every operation it calls");
 
 extern Runtime* runtime;
 extern bool initializeStarted;

@@ -8,7 +8,7 @@
 
 #include "kit/Events.h"
 #include "kit/GameVersion.h"
-#include "slotweapon/startup/HandlerRegistration.h"
+#include "kit/HandlerRegistration.h"
 #include "slotweapon/startup/HookSites.h"
 #include "slotweapon/runtime/Runtime.h"
 #include "slotweapon/startup/SiteRegion.h"
@@ -162,7 +162,7 @@ namespace {
 using namespace kit::events;
 
 // H1 to H10 in registration order; the last one only where the profile has a device handler.
-constexpr slotweapon::HandlerStep kHandlerSteps[] = {
+constexpr kit::HandlerStep kHandlerSteps[] = {
     {+[] { Process::Instance().AddBefore([] { if (runtime) runtime->Update(); }); },
      +[] { Process::Instance().RemoveLastBefore(); }},
     {+[] { DrawWorld::Instance().AddAfter([] { if (runtime) runtime->DrawWorldEffects(); }); },
@@ -189,7 +189,7 @@ constexpr slotweapon::HandlerStep kHandlerSteps[] = {
 
 void Runtime::RegisterHandlers() {
     const std::size_t count = std::size(kHandlerSteps) - (kProfile.hasDeviceHandler ? 0 : 1);
-    slotweapon::RegisterAllOrNone(kHandlerSteps, count);
+    kit::RegisterAllOrNone(kHandlerSteps, count);
 }
 
 }  // namespace SLOTWEAPON_NAMESPACE

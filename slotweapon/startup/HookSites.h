@@ -14,17 +14,7 @@ namespace slotweapon {
 
 enum class HookGroup { A, B, C };
 
-struct HookSite {
-    std::uint32_t address;
-    std::uint8_t expected[8];
-    HookGroup group;
-};
-
-constexpr HookSite Site(const game::HookedRoutine& routine, HookGroup group) {
-    HookSite site{routine.address, {}, group};
-    for (std::size_t i = 0; i < sizeof site.expected; ++i) site.expected[i] = routine.firstBytes[i];
-    return site;
-}
+using HookSite = game::HookRow<HookGroup>;
 
 enum HookSiteIndex : std::size_t {
     kFireSite = 0,
@@ -39,14 +29,14 @@ enum HookSiteIndex : std::size_t {
 };
 
 inline constexpr std::array<HookSite, kHookSiteCount> kHookSites = {{
-    Site(game::kWeaponFireRoutine, HookGroup::A),
-    Site(game::kWeaponUpdateRoutine, HookGroup::A),
-    Site(game::kWeaponReloadRoutine, HookGroup::A),
-    Site(game::kPlayerWeaponRenderRoutine, HookGroup::A),
-    Site(game::kPedRenderRoutine, HookGroup::A),
-    Site(game::kPedSaveRoutine, HookGroup::A),
-    Site(game::kWeaponIconRoutine, HookGroup::B),
-    Site(game::kGunTaskRoutine, HookGroup::C),
+    game::MakeHookRow(game::kWeaponFireRoutine, HookGroup::A),
+    game::MakeHookRow(game::kWeaponUpdateRoutine, HookGroup::A),
+    game::MakeHookRow(game::kWeaponReloadRoutine, HookGroup::A),
+    game::MakeHookRow(game::kPlayerWeaponRenderRoutine, HookGroup::A),
+    game::MakeHookRow(game::kPedRenderRoutine, HookGroup::A),
+    game::MakeHookRow(game::kPedSaveRoutine, HookGroup::A),
+    game::MakeHookRow(game::kWeaponIconRoutine, HookGroup::B),
+    game::MakeHookRow(game::kGunTaskRoutine, HookGroup::C),
 }};
 
 inline constexpr std::size_t kGroupASiteCount = 6;

@@ -16,6 +16,7 @@
 #include "tests/fixtures/VardelHitIfpWriter.h"
 #include "tests/fixtures/SacWriter.h"
 #include "tests/fixtures/SptWriter.h"
+#include "tests/fixtures/TxdWriter.h"
 #include "tests/fixtures/WaveFileWriter.h"
 
 namespace {
@@ -94,6 +95,23 @@ std::vector<Bytes> SptSeeds() {
             fixtures::WriteSpt(edge)};
 }
 
+std::vector<Bytes> HubSettingsSeeds() {
+    const std::string files[] = {
+        "[Ammo]\r\nInfiniteReserve=0\r\nInfiniteMagazine=1\r\n[Controls]\r\nWheelKey=114\r\nInvertY=1\r\n",
+        "; mine\n[Audio]\nSoundPercent=40\nZimbleMusicPercent=0\n[Weapon.VorthenGun]\nEnabled=1\nInfiniteReserve=0\n",
+        "[General]\nVersion=1\n[Controls]\nWheelKey=82\n",
+    };
+    std::vector<Bytes> seeds;
+    for (const std::string& text : files) seeds.emplace_back(text.begin(), text.end());
+    return seeds;
+}
+
+std::vector<Bytes> TexDictionarySeeds() {
+    return {fixtures::WriteTexDictionary({{"wheel_lumvex"}, {"wheel_vorthen", 8, 8, 4}}),
+            fixtures::WriteTexDictionary({{"wheel_mark2", 16, 8, 3, 0, 8, 1}, {"wheel_scorvane", 8, 8, 2, 0, 8, 5}}),
+            fixtures::WriteTexDictionary({{"wheel_zimble", 8, 16, 2, 0, 9, 1}, {"wheel_quelloth", 4, 4, 1, 0, 9, 3}})};
+}
+
 }  // namespace
 
 std::vector<Bytes> QuellothIfpSeeds() {
@@ -121,5 +139,7 @@ int main(int argc, char** argv) {
     WriteCorpus(root / "SacFuzz", SacSeeds());
     WriteCorpus(root / "SptFuzz", SptSeeds());
     WriteCorpus(root / "QuellothIfpFuzz", QuellothIfpSeeds());
+    WriteCorpus(root / "HubSettingsFuzz", HubSettingsSeeds());
+    WriteCorpus(root / "TexDictionaryFuzz", TexDictionarySeeds());
     return 0;
 }

@@ -135,7 +135,7 @@ protected:
 std::vector<std::uint8_t> TargetBytes() {
     std::vector<std::uint8_t> all;
     for (const ombrix::GameplayHookRow& row : ombrix::kGameplayHooks) {
-        const std::vector<std::uint8_t> b = ReadBytes(row.target, 8);
+        const std::vector<std::uint8_t> b = ReadBytes(row.address, 8);
         all.insert(all.end(), b.begin(), b.end());
     }
     return all;
@@ -165,7 +165,7 @@ TEST_F(EngineScenario, HooksComposeInFrontOfBothWeaponModules) {
     EXPECT_EQ(EngineLog(), Lines{EngineLine(ombrix::kHooksInstalledText)});
     auto trampoline = Export<EngineTestTrampoline>("EngineTest_Trampoline");
     for (std::size_t row = 0; row < ombrix::kGameplayHookCount; ++row) {
-        const std::uint32_t target = ombrix::kGameplayHooks[row].target;
+        const std::uint32_t target = ombrix::kGameplayHooks[row].address;
         EXPECT_EQ(ModuleAt(JumpTarget(target)), engine_) << std::hex << target;
         const std::uint32_t onward = trampoline(static_cast<std::uint32_t>(row));
         ASSERT_NE(onward, 0u) << std::hex << target;

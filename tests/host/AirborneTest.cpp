@@ -325,6 +325,13 @@ TEST_F(AirborneTable, APedRemovedByTheGameFreesItsEntryWithoutTouchingIt) {
     EXPECT_EQ(association.state.blendDelta, before.blendDelta);
     EXPECT_EQ(association.currentTime, 0.0f);
 
+    // A free slot never resolves, even when its byte still reads as the handle's.
+    ASSERT_TRUE(Airborne::Start(table, game.PedPointer(3), 1000));
+    game.byteMap[3] = static_cast<std::int8_t>(0x85);
+    table.entries[0].reference = 3 * 256 + 0x85;
+    Airborne::Update(table, 1100);
+    EXPECT_EQ(InUse(), 0u);
+
     // An entity about to be removed counts as gone too.
     ASSERT_TRUE(Airborne::Start(table, game.PedPointer(2), 1000));
     PedByte(2, game::entity::kFlags1D) = game::entity::kFlagRemoveFromWorld;

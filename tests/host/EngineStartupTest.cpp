@@ -135,11 +135,11 @@ TEST(HookOwnerCheck, GameOrLumvexNeedsNoCodeRead) {
 
 TEST(GameplayHookTable, TwentyFourDistinctTargetsInInstallOrder) {
     std::set<std::uint32_t> targets;
-    for (const auto& row : ombrix::kGameplayHooks) targets.insert(row.target);
+    for (const auto& row : ombrix::kGameplayHooks) targets.insert(row.address);
     EXPECT_EQ(ombrix::kGameplayHookCount, targets.size());
-    EXPECT_EQ(0x742300u, ombrix::kGameplayHooks.front().target);
-    EXPECT_EQ(0x732B30u, ombrix::kGameplayHooks.back().target);
-    EXPECT_EQ(ombrix::HookDetour::PedSave, ombrix::kGameplayHooks[5].detour);
+    EXPECT_EQ(0x742300u, ombrix::kGameplayHooks.front().address);
+    EXPECT_EQ(0x732B30u, ombrix::kGameplayHooks.back().address);
+    EXPECT_EQ(ombrix::HookDetour::PedSave, ombrix::kGameplayHooks[5].role);
     const std::uint8_t saveBytes[8] = {0x6A, 0xFF, 0x68, 0x1B, 0xD7, 0x83, 0x00, 0x64};
     EXPECT_EQ(0, std::memcmp(saveBytes, ombrix::kGameplayHooks[5].expected, 8));
 }

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "kit/HandlerRegistration.h"
 #include "lumvex/LumvexProfile.h"
 #include "slotweapon/exports/ExportRecords.h"
-#include "slotweapon/startup/HandlerRegistration.h"
 #include "slotweapon/presentation/HudAmmo.h"
 #include "slotweapon/presentation/ModelSettings.h"
 #include "slotweapon/presentation/ReloadCues.h"
@@ -201,18 +201,18 @@ void Remove() {
     EXPECT_EQ(registered.back(), N) << "newest first";
     registered.pop_back();
 }
-constexpr HandlerStep kSteps[] = {{&Add<1>, &Remove<1>}, {&Add<2>, &Remove<2>}, {&Add<3>, &Remove<3>},
-                                  {&Add<4>, &Remove<4>}};
+constexpr kit::HandlerStep kSteps[] = {{&Add<1>, &Remove<1>}, {&Add<2>, &Remove<2>}, {&Add<3>, &Remove<3>},
+                                       {&Add<4>, &Remove<4>}};
 }  // namespace
 
 TEST(HandlerRegistrationTest, AllOrNone) {
     registered.clear();
     throwOnThird = false;
-    RegisterAllOrNone(kSteps, 4);
+    kit::RegisterAllOrNone(kSteps, 4);
     EXPECT_EQ(registered, (std::vector<int>{1, 2, 3, 4}));
 
     registered.clear();
     throwOnThird = true;
-    EXPECT_THROW(RegisterAllOrNone(kSteps, 4), std::bad_alloc);
+    EXPECT_THROW(kit::RegisterAllOrNone(kSteps, 4), std::bad_alloc);
     EXPECT_TRUE(registered.empty()) << "the ones added before the failure are taken back";
 }

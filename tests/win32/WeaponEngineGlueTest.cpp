@@ -137,7 +137,7 @@ game::RwTexDictionary* GAME_CDECL TxdSetCurrentStandIn(game::RwTexDictionary* tx
 
 // A target made callable: the game's first bytes, what undoes their effect, then a jump on.
 void LayOutTargets() {
-    for (const auto& row : ombrix::kGameplayHooks) WriteBytes(row.target, Expected(row));
+    for (const auto& row : ombrix::kGameplayHooks) WriteBytes(row.address, Expected(row));
     // 0x742300: sub esp,3C; push ebx, esi, edi; mov esi,ecx | pop edi, esi, ebx; add esp,3C; jmp.
     WriteBytes(0x742308, {0x5F, 0x5E, 0x5B, 0x83, 0xC4, 0x3C});
     WriteJump(0x74230E, reinterpret_cast<const void*>(&FireOriginal));
@@ -228,19 +228,19 @@ ombrix::WeaponRuntime& EquipMarkTwoByHand(std::uint8_t savedActiveSlot) {
 
 TEST(WeaponEngineStart, AChangedTargetRefusesWithOneLineAndWritesNothing) {
     const ombrix::GameplayHookRow& changed = ombrix::kGameplayHooks[6];
-    WriteJump(changed.target, Address(0x00F00000));  // a jump into no module the engine knows
+    WriteJump(changed.address, Address(0x00F00000));  // a jump into no module the engine knows
     for (int frame = 0; frame < 120; ++frame) EXPECT_FALSE(ombrix::InitializeWeapons(HubFolder()));
     EXPECT_EQ(std::vector<std::string>{"[engine] Unknown gameplay hook owner; installation refused."}, LogLines());
     for (const auto& row : ombrix::kGameplayHooks) {
         if (&row != &changed) {
-            EXPECT_EQ(Expected(row), Bytes(row.target, 8)) << std::hex << row.target;
+            EXPECT_EQ(Expected(row), Bytes(row.address, 8)) << std::hex << row.address;
         }
     }
     EXPECT_EQ(nullptr, ombrix::weaponRuntimes[0]);
     EXPECT_FALSE(ombrix::weaponHooksInstalled);
 
     // Mended at once: the next attempt still waits for its second.
-    WriteBytes(changed.target, Expected(changed));
+    WriteBytes(changed.address, Expected(changed));
     EXPECT_FALSE(ombrix::InitializeWeapons(HubFolder()));
     EXPECT_EQ(nullptr, ombrix::weaponRuntimes[0]);
 }
@@ -248,7 +248,7 @@ TEST(WeaponEngineStart, AChangedTargetRefusesWithOneLineAndWritesNothing) {
 TEST(WeaponEngineStart, InstallsTheTwentyFourHooksOnceAndLogsIt) {
     Sleep(1100);
     ASSERT_TRUE(ombrix::InitializeWeapons(HubFolder()));
-    for (const auto& row : ombrix::kGameplayHooks) EXPECT_EQ(0xE9, Bytes(row.target, 1)[0]) << std::hex << row.target;
+    for (const auto& row : ombrix::kGameplayHooks) EXPECT_EQ(0xE9, Bytes(row.address, 1)[0]) << std::hex << row.address;
     for (std::uint32_t i = 2; i <= 9; ++i) EXPECT_NE(nullptr, ombrix::RuntimeForIndex(i));
     EXPECT_EQ("[engine] Private additional weapon hooks installed after both legacy mods.", LogLines().back());
     const std::size_t lines = LogLines().size();
@@ -401,6 +401,6 @@ TEST(WeaponEngineAssets, APathTheCodePageCannotSpellIsRefusedWithALine) {
 TEST(WeaponEngineUnload, AnUnloadWhileTheProcessGoesOnPutsEveryTargetBack) {
     ombrix::NoteEngineModuleDetach(false);
     ombrix::TearDownWeaponEngine();
-    for (const auto& row : ombrix::kGameplayHooks) EXPECT_EQ(Expected(row), Bytes(row.target, 8)) << std::hex << row.target;
+    for (const auto& row : ombrix::kGameplayHooks) EXPECT_EQ(Expected(row), Bytes(row.address, 8)) << std::hex << row.address;
     EXPECT_EQ(nullptr, ombrix::weaponRuntimes[0]);
 }

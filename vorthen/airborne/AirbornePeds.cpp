@@ -153,12 +153,7 @@ void AirbornePeds::ReleaseBlockReference() {
 }
 
 game::CPed* AirbornePeds::ResolvePed(std::int32_t reference) const {
-    const game::PedPool pool = host_->pedPool();
-    if (reference < 0 || pool.objects == nullptr || pool.byteMap == nullptr) return nullptr;
-    const std::int32_t index = reference >> 8;
-    if (index >= pool.size) return nullptr;
-    if (static_cast<std::uint8_t>(pool.byteMap[index]) != static_cast<std::uint8_t>(reference & 0xFF)) return nullptr;
-    return reinterpret_cast<game::CPed*>(pool.objects + static_cast<std::size_t>(index) * game::kPedSize);
+    return static_cast<game::CPed*>(weaponlib::ResolvePoolHandle(host_->pedPool(), game::kPedSize, reference));
 }
 
 game::CAnimBlendAssociation* AirbornePeds::FindAssociation(const AirborneEntry& entry) const {

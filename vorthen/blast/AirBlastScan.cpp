@@ -1,20 +1,10 @@
 #include <algorithm>
-#include <cstring>
 
+#include "game/FieldAccess.h"
 #include "game/Physical.h"
 #include "vorthen/blast/AirBlast.h"
 
 namespace vorthen {
-namespace {
-
-template <class T>
-T Field(const std::uint8_t* entity, std::uint32_t offset) {
-    T value;
-    std::memcpy(&value, entity + offset, sizeof value);
-    return value;
-}
-
-}  // namespace
 
 void AirBlast::CollectPoolCandidates(const EntityPoolView& pool, std::uint8_t kind, std::int32_t limit,
                                      const BlastScan& scan, AirBlastCandidates& list) {
@@ -37,11 +27,11 @@ void AirBlast::CollectPoolCandidates(const EntityPoolView& pool, std::uint8_t ki
         if (flag < 0) continue;
         const std::uint8_t* entity = pool.objects + static_cast<std::size_t>(i) * pool.entrySize;
         if (entity == scan.carrier) continue;
-        if (Field<std::uint8_t>(entity, game::entity::kFlags1D) & game::entity::kFlagRemoveFromWorld) continue;
-        if (!(Field<std::uint8_t>(entity, game::entity::kFlags1C) & game::entity::kFlagUsesCollision)) continue;
-        const std::uint8_t area = Field<std::uint8_t>(entity, game::entity::kArea);
+        if (game::FieldValue<std::uint8_t>(entity, game::entity::kFlags1D) & game::entity::kFlagRemoveFromWorld) continue;
+        if (!(game::FieldValue<std::uint8_t>(entity, game::entity::kFlags1C) & game::entity::kFlagUsesCollision)) continue;
+        const std::uint8_t area = game::FieldValue<std::uint8_t>(entity, game::entity::kArea);
         if (area != scan.carrierArea && area != game::entity::kAreaEverywhere) continue;
-        const std::int16_t model = Field<std::int16_t>(entity, game::entity::kModelIndex);
+        const std::int16_t model = game::FieldValue<std::int16_t>(entity, game::entity::kModelIndex);
         // The collision model is found through the model table: an index outside it is never looked up.
         if (model < 0 || model >= scan.modelCount) continue;
         const EntityBounds bounds = scan.bounds(entity);

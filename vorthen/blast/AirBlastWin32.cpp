@@ -5,6 +5,7 @@
 
 #include "game/DamageEvent.h"
 #include "game/EntityPools.h"
+#include "game/FieldAccess.h"
 #include "game/GameState.h"
 #include "game/ModelInfo.h"
 #include "game/Physical.h"
@@ -21,11 +22,6 @@
 
 namespace vorthen {
 namespace {
-
-template <class T>
-T& At(void* base, std::uint32_t offset) {
-    return *reinterpret_cast<T*>(static_cast<std::uint8_t*>(base) + offset);
-}
 
 game::CEntity* AsEntity(void* p) { return static_cast<game::CEntity*>(p); }
 
@@ -50,15 +46,12 @@ bool Usable(const EntityPoolView& pool) { return pool.objects != nullptr && pool
 
 // The entity a reference names, when its slot still holds it.
 void* Resolve(const EntityPoolView& pool, std::int32_t reference) {
-    if (!Usable(pool) || reference < 0) return nullptr;
-    const std::int32_t index = reference >> 8;
-    if (index >= pool.size || pool.flags[index] < 0) return nullptr;
-    if (static_cast<std::uint8_t>(pool.flags[index]) != static_cast<std::uint8_t>(reference & 0xFF)) return nullptr;
-    return const_cast<std::uint8_t*>(pool.objects) + static_cast<std::size_t>(index) * pool.entrySize;
+    const game::Pool view{const_cast<std::uint8_t*>(pool.objects), const_cast<std::int8_t*>(pool.flags), pool.size};
+    return weaponlib::ResolvePoolHandle(view, pool.entrySize, reference);
 }
 
 bool AboutToBeRemoved(void* entity) {
-    return (At<std::uint8_t>(entity, game::entity::kFlags1D) & game::entity::kFlagRemoveFromWorld) != 0;
+    return (game::FieldAt<std::uint8_t>(entity, game::entity::kFlags1D) & game::entity::kFlagRemoveFromWorld) != 0;
 }
 
 std::int32_t ModelCount() {
@@ -78,7 +71,7 @@ EntityBounds GameBounds(const std::uint8_t* bytes) {
     EntityBounds bounds;
     game::CColModel* model = game::GetColModel(entity);
     if (model == nullptr) return bounds;
-    bounds.radius = At<float>(model, game::col_model::kBoundingRadius);
+    bounds.radius = game::FieldAt<float>(model, game::col_model::kBoundingRadius);
     game::GetBoundCentre(entity, &bounds.centre);
     bounds.ok = true;
     return bounds;
@@ -87,9 +80,9 @@ EntityBounds GameBounds(const std::uint8_t* bytes) {
 // A dummy the game may turn into a real object for this blast.
 bool DummyAccepted(const std::uint8_t* bytes, const AirBlastFalloff& falloff) {
     auto* dummy = const_cast<std::uint8_t*>(bytes);
-    if ((At<std::uint8_t>(dummy, game::entity::kTypeByte) & 0x07) != game::entity::kTypeDummy) return false;
-    if (!(At<std::uint8_t>(dummy, game::entity::kFlags1C) & game::entity::kFlagDummyConvertible)) return false;
-    const std::uint8_t* model = ModelEntry(At<std::int16_t>(dummy, game::entity::kModelIndex));
+    if ((game::FieldAt<std::uint8_t>(dummy, game::entity::kTypeByte) & 0x07) != game::entity::kTypeDummy) return false;
+    if (!(game::FieldAt<std::uint8_t>(dummy, game::entity::kFlags1C) & game::entity::kFlagDummyConvertible)) return false;
+    const std::uint8_t* model = ModelEntry(game::FieldAt<std::int16_t>(dummy, game::entity::kModelIndex));
     if (model == nullptr) return false;
     std::int16_t infoIndex;
     std::memcpy(&infoIndex, model + game::model_info::kObjectInfoIndex, sizeof infoIndex);
@@ -97,10 +90,10 @@ bool DummyAccepted(const std::uint8_t* bytes, const AirBlastFalloff& falloff) {
     auto* info = reinterpret_cast<std::uint8_t*>(game::kObjectInfoTable + static_cast<std::uint32_t>(infoIndex) *
                                                                              game::kObjectInfoSize);
     ObjectInfoValues values;
-    values.mass = At<float>(info, game::object_info::kMass);
-    values.uprootLimit = At<float>(info, game::object_info::kUprootLimit);
-    values.damageByteA = At<std::uint8_t>(info, game::object_info::kDamageByteA);
-    values.damageByteB = At<std::uint8_t>(info, game::object_info::kDamageByteB);
+    values.mass = game::FieldAt<float>(info, game::object_info::kMass);
+    values.uprootLimit = game::FieldAt<float>(info, game::object_info::kUprootLimit);
+    values.damageByteA = game::FieldAt<std::uint8_t>(info, game::object_info::kDamageByteA);
+    values.damageByteB = game::FieldAt<std::uint8_t>(info, game::object_info::kDamageByteB);
     return AirBlast::DummyWorthConverting(values, falloff.weight);
 }
 
@@ -113,7 +106,7 @@ std::int32_t FreeSlots(const EntityPoolView& pool) {
 BlastScan ScanFor(game::CPed* carrier, const Vec3& muzzle, const Vec3& aim) {
     BlastScan scan;
     scan.carrier = carrier;
-    scan.carrierArea = At<std::uint8_t>(carrier, game::entity::kArea);
+    scan.carrierArea = game::FieldAt<std::uint8_t>(carrier, game::entity::kArea);
     scan.modelCount = ModelCount();
     scan.muzzle = muzzle;
     scan.aim = aim;
@@ -134,7 +127,7 @@ void ApplyToPerson(AirbornePeds& airborne, AirBlastStats& stats, game::CPed* car
     ++stats.pedCandidates;
     auto* ped = static_cast<game::CPed*>(Resolve(PedPoolView(), candidate.reference));
     if (ped == nullptr || !weaponlib::IsForceTargetValid(ped) || ped == carrier ||
-        (At<std::uint8_t>(ped, game::ped::kStateFlags46D) & game::ped::kStateFlagBlocksPlay)) {
+        (game::FieldAt<std::uint8_t>(ped, game::ped::kStateFlags46D) & game::ped::kStateFlagBlocksPlay)) {
         ++stats.pedPhysicalSkipped;
         return;
     }
@@ -146,8 +139,8 @@ void ApplyToPerson(AirbornePeds& airborne, AirBlastStats& stats, game::CPed* car
         ++stats.pedDamageDeferred;
         return;
     }
-    At<std::uint8_t>(ped, game::ped::kStateFlags46C) &= static_cast<std::uint8_t>(~game::ped::kFlagsClearedWhenThrown);
-    At<std::uint8_t>(ped, game::ped::kStateFlags46D) |= game::ped::kFlagThrown;
+    game::FieldAt<std::uint8_t>(ped, game::ped::kStateFlags46C) &= static_cast<std::uint8_t>(~game::ped::kFlagsClearedWhenThrown);
+    game::FieldAt<std::uint8_t>(ped, game::ped::kStateFlags46D) |= game::ped::kFlagThrown;
     AirBlast::PushEntity(ped, kPersonKind, candidate.falloff);
     // Without a free entry the person still flies, only without the animation.
     Airborne::Start(airborne, ped, nowMs);
@@ -163,12 +156,12 @@ void ApplyToVehicle(AirBlastStats& stats, game::CPed* carrier, const Vec3& muzzl
     }
     bool pushed = false;
     if (weaponlib::IsForceTargetValid(vehicle) &&
-        At<std::int32_t>(vehicle, game::vehicle::kVehicleType) != game::vehicle::kTypeTrain) {
-        if (game::EntityStatus(At<std::uint8_t>(vehicle, game::entity::kTypeByte)) ==
+        game::FieldAt<std::int32_t>(vehicle, game::vehicle::kVehicleType) != game::vehicle::kTypeTrain) {
+        if (game::EntityStatus(game::FieldAt<std::uint8_t>(vehicle, game::entity::kTypeByte)) ==
             game::entity::kStatusSimple) {
             game::SwitchVehicleToRealPhysics(AsEntity(vehicle));
         }
-        if (At<std::uint8_t>(vehicle, game::entity::kFlags1C) & game::entity::kFlagStatic) {
+        if (game::FieldAt<std::uint8_t>(vehicle, game::entity::kFlags1C) & game::entity::kFlagStatic) {
             game::EntityVirtualSetFlag10(AsEntity(vehicle), false);
         }
         AirBlast::PushEntity(vehicle, kVehicleKind, candidate.falloff);
@@ -181,9 +174,9 @@ void ApplyToVehicle(AirBlastStats& stats, game::CPed* carrier, const Vec3& muzzl
 void ApplyToObject(AirBlastStats& stats, game::CPed* carrier, const Vec3& muzzle, const AirBlastCandidate& candidate) {
     void* object = Resolve(ObjectPoolView(), candidate.reference);
     if (object == nullptr || AboutToBeRemoved(object)) return;
-    if (!(At<std::uint8_t>(object, game::entity::kFlags1C) & game::entity::kFlagUsesCollision)) return;
-    if (At<std::uint8_t>(object, game::physical::kFlags42) & game::physical::kFlagsProof) return;
-    std::uint8_t* info = At<std::uint8_t*>(object, game::object::kInfo);
+    if (!(game::FieldAt<std::uint8_t>(object, game::entity::kFlags1C) & game::entity::kFlagUsesCollision)) return;
+    if (game::FieldAt<std::uint8_t>(object, game::physical::kFlags42) & game::physical::kFlagsProof) return;
+    std::uint8_t* info = game::FieldAt<std::uint8_t*>(object, game::object::kInfo);
     if (info == nullptr) return;
     if (!AirBlast::HasLineOfSight(carrier, muzzle, object)) {
         ++stats.blocked;
@@ -192,18 +185,18 @@ void ApplyToObject(AirBlastStats& stats, game::CPed* carrier, const Vec3& muzzle
     const float w = candidate.falloff.weight;
     bool pushed = false;
     if (weaponlib::IsForceTargetValid(object) &&
-        !(At<std::uint8_t>(object, game::physical::kFlags40) & game::physical::kFlagFixed)) {
-        if ((At<std::uint8_t>(object, game::entity::kFlags1C) & game::entity::kFlagStatic) &&
-            AirBlast::StaticObjectGivesWay(At<float>(info, game::object_info::kUprootLimit), w)) {
+        !(game::FieldAt<std::uint8_t>(object, game::physical::kFlags40) & game::physical::kFlagFixed)) {
+        if ((game::FieldAt<std::uint8_t>(object, game::entity::kFlags1C) & game::entity::kFlagStatic) &&
+            AirBlast::StaticObjectGivesWay(game::FieldAt<float>(info, game::object_info::kUprootLimit), w)) {
             game::FreeStaticObject(AsEntity(object), 0);
         }
-        if (!(At<std::uint8_t>(object, game::entity::kFlags1C) & game::entity::kFlagStatic)) {
+        if (!(game::FieldAt<std::uint8_t>(object, game::entity::kFlags1C) & game::entity::kFlagStatic)) {
             AirBlast::PushEntity(object, kObjectKind, candidate.falloff);
             pushed = true;
         }
     }
-    if (At<std::uint8_t>(object, game::object::kDamageByte) != 0 ||
-        At<std::uint8_t>(info, game::object_info::kDamageByteB) != 0) {
+    if (game::FieldAt<std::uint8_t>(object, game::object::kDamageByte) != 0 ||
+        game::FieldAt<std::uint8_t>(info, game::object_info::kDamageByteB) != 0) {
         game::RwV3d centre;
         game::GetBoundCentre(AsEntity(object), &centre);
         game::RwV3d direction = candidate.falloff.push;
@@ -243,28 +236,28 @@ void AirBlast::Apply(AirbornePeds& airborne, AirBlastStats& stats, game::CPed* c
 
 void AirBlast::PushEntity(void* entity, std::uint8_t kind, const AirBlastFalloff& falloff) {
     const Vec3 change = BlastVelocity(kind, falloff.push, falloff.weight);
-    const float mass = At<float>(entity, game::physical::kMass);
-    const PushPlan plan = PlanPush(At<game::RwV3d>(entity, game::physical::kMoveSpeed), mass, change);
+    const float mass = game::FieldAt<float>(entity, game::physical::kMass);
+    const PushPlan plan = PlanPush(game::FieldAt<game::RwV3d>(entity, game::physical::kMoveSpeed), mass, change);
     if (!plan.apply) return;
     game::ApplyMoveForce(AsEntity(entity), plan.force);
-    At<std::uint8_t>(entity, game::entity::kFlags1C) &= static_cast<std::uint8_t>(~game::entity::kFlagsClearedOnPush);
-    if (At<std::uint32_t>(entity, game::physical::kMovingListLink) == 0) game::AddToMovingList(AsEntity(entity));
+    game::FieldAt<std::uint8_t>(entity, game::entity::kFlags1C) &= static_cast<std::uint8_t>(~game::entity::kFlagsClearedOnPush);
+    if (game::FieldAt<std::uint32_t>(entity, game::physical::kMovingListLink) == 0) game::AddToMovingList(AsEntity(entity));
 
-    const float turnMass = At<float>(entity, game::physical::kTurnMass);
-    if (kind == kPersonKind || (At<std::uint8_t>(entity, game::physical::kFlags40) & game::physical::kFlagNoSpin) ||
+    const float turnMass = game::FieldAt<float>(entity, game::physical::kTurnMass);
+    if (kind == kPersonKind || (game::FieldAt<std::uint8_t>(entity, game::physical::kFlags40) & game::physical::kFlagNoSpin) ||
         !std::isfinite(turnMass) || !(turnMass > 0.0f)) {
         return;
     }
     game::CColModel* model = game::GetColModel(AsEntity(entity));
-    const float radius = model != nullptr ? At<float>(model, game::col_model::kBoundingRadius) : 0.0f;
+    const float radius = model != nullptr ? game::FieldAt<float>(model, game::col_model::kBoundingRadius) : 0.0f;
     const Vec3 impulse = SpinImpulse(falloff.push, mass, falloff.weight);
     if (!IsFinite(impulse)) return;
     game::ApplyTurnForce(AsEntity(entity), impulse, game::RwV3d{0.0f, 0.0f, SpinHeight(radius)});
 }
 
 bool AirBlast::DamagePed(game::CPed* ped, game::CPed* carrier, const AirBlastFalloff& falloff, std::uint32_t nowMs) {
-    if (At<void*>(ped, game::ped::kIntelligence) == nullptr) return false;
-    return QueuePedDamage(&At<float>(ped, game::ped::kHealth), &At<float>(ped, game::ped::kArmour), falloff, carrier,
+    if (game::FieldAt<void*>(ped, game::ped::kIntelligence) == nullptr) return false;
+    return QueuePedDamage(&game::FieldAt<float>(ped, game::ped::kHealth), &game::FieldAt<float>(ped, game::ped::kArmour), falloff, carrier,
                           nowMs, ped);
 }
 
@@ -283,13 +276,13 @@ bool AirBlast::QueuePedDamage(float* health, float* armour, const AirBlastFallof
     const float xy[2] = {falloff.push.x, falloff.push.y};
     game::ConstructDamageEvent(event, reinterpret_cast<game::CEntity*>(carrier), nowMs, kWeaponType, 3,
                                game::PedLocalDirection(ped, xy), false, false);
-    At<float>(event, game::event_damage::kHealthLoss) = h;
-    At<float>(event, game::event_damage::kArmourLoss) = a;
+    game::FieldAt<float>(event, game::event_damage::kHealthLoss) = h;
+    game::FieldAt<float>(event, game::event_damage::kArmourLoss) = a;
     const std::uint8_t flags[4] = {1, 0, 1, 0};
     std::memcpy(event + game::event_damage::kFlags, flags, sizeof flags);
-    At<std::uint8_t>(event, game::event_damage::kTakesAll) = 1;
+    game::FieldAt<std::uint8_t>(event, game::event_damage::kTakesAll) = 1;
 
-    auto* intelligence = At<std::uint8_t*>(ped, game::ped::kIntelligence);
+    auto* intelligence = game::FieldAt<std::uint8_t*>(ped, game::ped::kIntelligence);
     auto* group = reinterpret_cast<game::CEventGroup*>(intelligence + game::intelligence::kEventGroup);
     const bool taken = game::AddEvent(group, event, true) != nullptr;
     game::DestroyEventInPlace(event);
@@ -303,20 +296,20 @@ bool AirBlast::DamageVehicle(game::CPed* carrier, const Vec3& muzzle, std::int32
     void* vehicle = Resolve(VehiclePoolView(), reference);
     if (vehicle == nullptr || AboutToBeRemoved(vehicle)) return false;
     const float amount = VehicleDamageAmount(weight);
-    const float oldHealth = At<float>(vehicle, game::vehicle::kHealth);
+    const float oldHealth = game::FieldAt<float>(vehicle, game::vehicle::kHealth);
     auto wrecked = [&](void* v) {
-        return game::EntityStatus(At<std::uint8_t>(v, game::entity::kTypeByte)) == game::entity::kStatusWrecked;
+        return game::EntityStatus(game::FieldAt<std::uint8_t>(v, game::entity::kTypeByte)) == game::entity::kStatusWrecked;
     };
     if (!(amount > 0.0f) || !std::isfinite(oldHealth) || oldHealth <= 0.0f || wrecked(vehicle)) return false;
 
-    const std::uint8_t saved42A = At<std::uint8_t>(vehicle, game::vehicle::kFlags42A);
-    const std::uint8_t saved42 = At<std::uint8_t>(vehicle, game::physical::kFlags42);
-    At<std::uint8_t>(vehicle, game::vehicle::kFlags42A) = saved42A | game::vehicle::kFlagTakesDamage;
-    At<std::uint8_t>(vehicle, game::physical::kFlags42) =
+    const std::uint8_t saved42A = game::FieldAt<std::uint8_t>(vehicle, game::vehicle::kFlags42A);
+    const std::uint8_t saved42 = game::FieldAt<std::uint8_t>(vehicle, game::physical::kFlags42);
+    game::FieldAt<std::uint8_t>(vehicle, game::vehicle::kFlags42A) = saved42A | game::vehicle::kFlagTakesDamage;
+    game::FieldAt<std::uint8_t>(vehicle, game::physical::kFlags42) =
         static_cast<std::uint8_t>(saved42 & ~game::physical::kFlagsProof);
     auto drawable = [](void* v) {
-        return At<void*>(v, game::entity::kClump) != nullptr && At<void*>(v, game::entity::kMatrix) != nullptr &&
-               At<void*>(v, game::vehicle::kPartPointer384) != nullptr;
+        return game::FieldAt<void*>(v, game::entity::kClump) != nullptr && game::FieldAt<void*>(v, game::entity::kMatrix) != nullptr &&
+               game::FieldAt<void*>(v, game::vehicle::kPartPointer384) != nullptr;
     };
     if (drawable(vehicle)) {
         game::InflictVehicleDamage(AsEntity(vehicle), reinterpret_cast<game::CEntity*>(carrier), kWeaponType,
@@ -324,28 +317,28 @@ bool AirBlast::DamageVehicle(game::CPed* carrier, const Vec3& muzzle, std::int32
     }
     vehicle = Resolve(VehiclePoolView(), reference);
     if (vehicle == nullptr) return true;
-    const float health = VehicleHealthAfterBlast(oldHealth, amount, At<float>(vehicle, game::vehicle::kHealth));
-    At<float>(vehicle, game::vehicle::kHealth) = health;
+    const float health = VehicleHealthAfterBlast(oldHealth, amount, game::FieldAt<float>(vehicle, game::vehicle::kHealth));
+    game::FieldAt<float>(vehicle, game::vehicle::kHealth) = health;
     if (!wrecked(vehicle) && drawable(vehicle)) {
         if (health <= 0.0f) {
             game::BlowUpVehicle(AsEntity(vehicle), reinterpret_cast<game::CEntity*>(carrier), 0);
-        } else if (At<std::int32_t>(vehicle, game::vehicle::kVehicleType) == game::vehicle::kTypeAutomobile) {
-            const auto* matrix = At<const game::RwMatrix*>(vehicle, game::entity::kMatrix);
+        } else if (game::FieldAt<std::int32_t>(vehicle, game::vehicle::kVehicleType) == game::vehicle::kTypeAutomobile) {
+            const auto* matrix = game::FieldAt<const game::RwMatrix*>(vehicle, game::entity::kMatrix);
             const std::int32_t part = VehiclePartFacing(muzzle, matrix->pos, matrix->up);
             const std::uint32_t partOffset =
                 part == game::vehicle::kBonnet ? game::vehicle::kBonnetPart : game::vehicle::kBootPart;
             auto* manager = reinterpret_cast<game::CDamageManager*>(static_cast<std::uint8_t*>(vehicle) +
                                                                     game::vehicle::kDamageManager);
-            if (At<void*>(vehicle, partOffset) != nullptr && game::GetDoorStatus(manager, part) == 0) {
+            if (game::FieldAt<void*>(vehicle, partOffset) != nullptr && game::GetDoorStatus(manager, part) == 0) {
                 game::SetDoorStatus(manager, part, 1);
                 game::SetDoorDamage(AsEntity(vehicle), part, true);
             }
         }
     }
-    std::uint8_t& flags42A = At<std::uint8_t>(vehicle, game::vehicle::kFlags42A);
+    std::uint8_t& flags42A = game::FieldAt<std::uint8_t>(vehicle, game::vehicle::kFlags42A);
     flags42A = static_cast<std::uint8_t>((flags42A & ~game::vehicle::kFlagTakesDamage) |
                                          (saved42A & game::vehicle::kFlagTakesDamage));
-    std::uint8_t& flags42 = At<std::uint8_t>(vehicle, game::physical::kFlags42);
+    std::uint8_t& flags42 = game::FieldAt<std::uint8_t>(vehicle, game::physical::kFlags42);
     flags42 = static_cast<std::uint8_t>((flags42 & ~game::physical::kFlagsProof) | (saved42 & game::physical::kFlagsProof));
     return true;
 }
@@ -365,7 +358,7 @@ void AirBlast::ConvertNearbyDummies(game::CPed* carrier, const Vec3& muzzle, con
         if (FreeSlots(objects) <= kObjectSlotsKeptFree) break;
         void* dummy = Resolve(dummies, list.entries[i].reference);
         if (dummy == nullptr || AboutToBeRemoved(dummy) ||
-            !(At<std::uint8_t>(dummy, game::entity::kFlags1C) & game::entity::kFlagDummyConvertible)) {
+            !(game::FieldAt<std::uint8_t>(dummy, game::entity::kFlags1C) & game::entity::kFlagDummyConvertible)) {
             continue;
         }
         if (!HasLineOfSight(carrier, muzzle, dummy)) continue;

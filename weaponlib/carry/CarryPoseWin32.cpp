@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "game/AnimBlendAssociation.h"
+#include "game/FieldAccess.h"
 #include "game/Ped.h"
 #include "game/SkinHierarchy.h"
 #include "weaponlib/carry/CarryPose.h"
@@ -14,11 +15,6 @@ namespace weaponlib {
 
 namespace {
 
-template <class T>
-T& Field(const void* base, std::uint32_t offset) {
-    return *reinterpret_cast<T*>(reinterpret_cast<std::uintptr_t>(base) + offset);
-}
-
 bool IsLivePlayerPed(game::CPed* ped) {
     if (!ped) return false;
     const game::PedPool* pool = game::GetPedPool();
@@ -28,18 +24,18 @@ bool IsLivePlayerPed(game::CPed* ped) {
 
 CarryPedReadiness ReadReadiness(game::CPed* ped) {
     CarryPedReadiness r;
-    r.health = Field<float>(ped, game::ped::kHealth);
-    r.flags46D = Field<std::uint8_t>(ped, game::ped::kStateFlags46D);
-    r.flags46E = Field<std::uint8_t>(ped, game::ped::kStateFlags46E);
-    r.flags46F = Field<std::uint8_t>(ped, game::ped::kStateFlags46F);
-    r.flags476 = Field<std::uint8_t>(ped, game::ped::kStateFlags476);
-    r.flags478 = Field<std::uint8_t>(ped, game::ped::kStateFlags478);
-    r.activeSlot = Field<std::uint8_t>(ped, game::ped::kActiveWeaponSlot);
+    r.health = game::FieldAt<float>(ped, game::ped::kHealth);
+    r.flags46D = game::FieldAt<std::uint8_t>(ped, game::ped::kStateFlags46D);
+    r.flags46E = game::FieldAt<std::uint8_t>(ped, game::ped::kStateFlags46E);
+    r.flags46F = game::FieldAt<std::uint8_t>(ped, game::ped::kStateFlags46F);
+    r.flags476 = game::FieldAt<std::uint8_t>(ped, game::ped::kStateFlags476);
+    r.flags478 = game::FieldAt<std::uint8_t>(ped, game::ped::kStateFlags478);
+    r.activeSlot = game::FieldAt<std::uint8_t>(ped, game::ped::kActiveWeaponSlot);
     for (std::uint32_t slot = 0; slot < game::ped::kWeaponSlotCount; ++slot) {
         r.slotWeaponTypes[slot] =
-            Field<std::uint32_t>(ped, game::ped::kWeaponSlots + slot * game::ped::kWeaponSlotSize);
+            game::FieldAt<std::uint32_t>(ped, game::ped::kWeaponSlots + slot * game::ped::kWeaponSlotSize);
     }
-    auto* intelligence = Field<game::CPedIntelligence*>(ped, game::ped::kIntelligence);
+    auto* intelligence = game::FieldAt<game::CPedIntelligence*>(ped, game::ped::kIntelligence);
     r.hasIntelligence = intelligence != nullptr;
     r.holdsObject = game::GetEntityThatThisPedIsHolding(ped) != nullptr;
     if (intelligence) {
@@ -47,34 +43,34 @@ CarryPedReadiness ReadReadiness(game::CPed* ped) {
                                                               game::intelligence::kTaskManager);
         r.hasSecondaryTask = game::GetTaskSecondary(manager, game::intelligence::kSecondaryTaskPartialAnim) != nullptr;
     }
-    r.pedState = Field<std::int32_t>(ped, game::ped::kPedState);
+    r.pedState = game::FieldAt<std::int32_t>(ped, game::ped::kPedState);
     return r;
 }
 
 CarryGunTaskRecord ReadGunTask(game::CPed* ped) {
     CarryGunTaskRecord task;
-    auto* intelligence = Field<game::CPedIntelligence*>(ped, game::ped::kIntelligence);
+    auto* intelligence = game::FieldAt<game::CPedIntelligence*>(ped, game::ped::kIntelligence);
     if (!intelligence) return task;
     game::CTaskSimpleUseGun* gun = game::GetTaskUseGun(intelligence);
     if (!gun) return task;
     task.present = true;
-    task.finished = Field<std::uint8_t>(gun, game::use_gun_task::kFinished);
-    task.hasWeaponInfo = Field<void*>(gun, game::use_gun_task::kWeaponInfo) != nullptr;
-    task.commandA = Field<std::uint8_t>(gun, game::use_gun_task::kCommandA);
-    task.commandB = Field<std::uint8_t>(gun, game::use_gun_task::kCommandB);
+    task.finished = game::FieldAt<std::uint8_t>(gun, game::use_gun_task::kFinished);
+    task.hasWeaponInfo = game::FieldAt<void*>(gun, game::use_gun_task::kWeaponInfo) != nullptr;
+    task.commandA = game::FieldAt<std::uint8_t>(gun, game::use_gun_task::kCommandA);
+    task.commandB = game::FieldAt<std::uint8_t>(gun, game::use_gun_task::kCommandB);
     return task;
 }
 
 CarryAssociationRecord ReadAssociation(game::CAnimBlendAssociation* association) {
     using namespace game::anim_association;
     CarryAssociationRecord r;
-    r.animationId = Field<std::int16_t>(association, kAnimationId);
-    r.blendAmount = Field<float>(association, kBlendAmount);
-    r.currentTime = Field<float>(association, kCurrentTime);
-    r.partial = (Field<std::uint16_t>(association, kFlags) & kFlagPartial) != 0;
-    void* hierarchy = Field<void*>(association, kHierarchy);
+    r.animationId = game::FieldAt<std::int16_t>(association, kAnimationId);
+    r.blendAmount = game::FieldAt<float>(association, kBlendAmount);
+    r.currentTime = game::FieldAt<float>(association, kCurrentTime);
+    r.partial = (game::FieldAt<std::uint16_t>(association, kFlags) & kFlagPartial) != 0;
+    void* hierarchy = game::FieldAt<void*>(association, kHierarchy);
     r.hasHierarchy = hierarchy != nullptr;
-    if (hierarchy) r.hierarchyLength = Field<float>(hierarchy, game::anim_hierarchy::kTotalLength);
+    if (hierarchy) r.hierarchyLength = game::FieldAt<float>(hierarchy, game::anim_hierarchy::kTotalLength);
     return r;
 }
 
@@ -89,13 +85,13 @@ CarryMotionState ComputeCarryMotionState(game::CPed* ped, const CarryPose& pose,
     CarryMotionState state;
     if (!ped) return state;
     state.aiming = IsCarryAimingGunTask(ReadGunTask(ped));
-    if (auto* clump = Field<game::RpClump*>(ped, game::ped::kClump)) {
+    if (auto* clump = game::FieldAt<game::RpClump*>(ped, game::ped::kClump)) {
         for (game::CAnimBlendAssociation* association = game::RpAnimBlendClumpGetFirstAssociation(clump);
              association; association = game::RpAnimBlendGetNextAssociation(association)) {
             AddCarryAssociation(state, ReadAssociation(association), pose);
         }
     }
-    FinishCarryMotionState(state, Field<std::int32_t>(ped, game::ped::kMoveState), pose, nowMs);
+    FinishCarryMotionState(state, game::FieldAt<std::int32_t>(ped, game::ped::kMoveState), pose, nowMs);
     return state;
 }
 
@@ -121,7 +117,7 @@ CarryPoseBackup& CarryPose::ApplyWithBinding(CarryPoseBackup& backup, CarryPose&
     try {
         if (!pose.loaded || pose.applied) return backup;
         if (!IsLivePlayerPed(ped)) return backup;
-        auto* clump = Field<game::RpClump*>(ped, game::ped::kClump);
+        auto* clump = game::FieldAt<game::RpClump*>(ped, game::ped::kClump);
         if (!clump) return backup;
         FollowCarryPed(pose, ped);
 
@@ -146,15 +142,15 @@ CarryPoseBackup& CarryPose::ApplyWithBinding(CarryPoseBackup& backup, CarryPose&
             record.matchesClumpLookup = game::GetAnimHierarchyFromClump(clump) == hierarchy;
         }
         if (!IsCarryHierarchyUsable(record, pose)) return backup;
-        std::uint8_t& renderFlags = Field<std::uint8_t>(ped, game::ped::kRenderFlags471);
+        std::uint8_t& renderFlags = game::FieldAt<std::uint8_t>(ped, game::ped::kRenderFlags471);
         if (renderFlags & game::ped::kRenderFlagUpdateBones) game::UpdateRpHAnim(ped);
 
         const CarrySkeletonView skeleton{hierarchy->numNodes, hierarchy->nodeInfo, hierarchy->matrixArray};
         CarryPedAim pedAim;
-        pedAim.heading = Field<float>(ped, game::ped::kHeading);
-        pedAim.pitchAngle = Field<float>(ped, game::ped::kAimFloat510);
-        pedAim.bendAngle = Field<float>(ped, game::ped::kAimFloat514);
-        pedAim.aimReady = (Field<std::uint8_t>(ped, game::ped::kAimFlags528) & 0x02) != 0;
+        pedAim.heading = game::FieldAt<float>(ped, game::ped::kHeading);
+        pedAim.pitchAngle = game::FieldAt<float>(ped, game::ped::kAimFloat510);
+        pedAim.bendAngle = game::FieldAt<float>(ped, game::ped::kAimFloat514);
+        pedAim.aimReady = (game::FieldAt<std::uint8_t>(ped, game::ped::kAimFlags528) & 0x02) != 0;
         CarryPoseSolution solution;
         if (!SolveCarryPose(pose, binding, step, motion, skeleton, pedAim, actionPlaying, custom, aimRequest,
                             solution)) {
@@ -174,10 +170,10 @@ CarryPoseBackup& CarryPose::ApplyWithBinding(CarryPoseBackup& backup, CarryPose&
         bool hasBodyStats = false;
         float fat = 0.0f;
         float muscle = 0.0f;
-        if (void* playerData = Field<void*>(ped, game::ped::kPlayerData)) {
-            if (void* clothes = Field<void*>(playerData, game::player_data::kClothes)) {
+        if (void* playerData = game::FieldAt<void*>(ped, game::ped::kPlayerData)) {
+            if (void* clothes = game::FieldAt<void*>(playerData, game::player_data::kClothes)) {
                 hasBodyStats = true;
-                fat = Field<float>(clothes, game::clothes::kFatStat);
+                fat = game::FieldAt<float>(clothes, game::clothes::kFatStat);
                 muscle = game::GetStatValue(game::kStatMuscle);
             }
         }
@@ -198,12 +194,12 @@ void CarryPose::Restore(CarryPoseBackup& backup) {
     try {
         // Only into the very skeleton that was saved: the ped may have gone or changed its skin.
         if (IsLivePlayerPed(backup.ped) && backup.clump &&
-            Field<game::RpClump*>(backup.ped, game::ped::kClump) == backup.clump) {
+            game::FieldAt<game::RpClump*>(backup.ped, game::ped::kClump) == backup.clump) {
             game::RpHAnimHierarchy* hierarchy = game::GetAnimHierarchyFromSkinClump(backup.clump);
             if (hierarchy && hierarchy == backup.hierarchy && hierarchy->matrixArray == backup.matrices &&
                 hierarchy->numNodes == backup.nodeCount) {
                 RestoreCarryMatrices(backup);
-                std::uint8_t& renderFlags = Field<std::uint8_t>(backup.ped, game::ped::kRenderFlags471);
+                std::uint8_t& renderFlags = game::FieldAt<std::uint8_t>(backup.ped, game::ped::kRenderFlags471);
                 renderFlags = backup.savedUpdateFlag
                                   ? static_cast<std::uint8_t>(renderFlags | game::ped::kRenderFlagUpdateBones)
                                   : static_cast<std::uint8_t>(renderFlags & ~game::ped::kRenderFlagUpdateBones);

@@ -2,36 +2,23 @@
 
 #include <windows.h>
 
-#include <cstring>
-
+#include "game/FieldAccess.h"
 #include "weaponlib/reload/AnimationHost.h"
 
 namespace weaponlib {
 namespace {
 
-template <class T>
-T Field(const void* object, std::uint32_t offset) {
-    T value;
-    std::memcpy(&value, static_cast<const std::uint8_t*>(object) + offset, sizeof value);
-    return value;
-}
-
-template <class T>
-void SetField(void* object, std::uint32_t offset, T value) {
-    std::memcpy(static_cast<std::uint8_t*>(object) + offset, &value, sizeof value);
-}
-
 AnimBlockState ReadBlock(const game::CAnimBlock* block) {
     AnimBlockState state;
-    state.loaded = Field<std::uint8_t>(block, game::anim_block::kLoaded) != 0;
-    state.references = Field<std::int16_t>(block, game::anim_block::kReferences);
-    state.firstAnimation = Field<std::int32_t>(block, game::anim_block::kFirstAnimation);
-    state.animationCount = Field<std::int32_t>(block, game::anim_block::kAnimationCount);
+    state.loaded = game::FieldValue<std::uint8_t>(block, game::anim_block::kLoaded) != 0;
+    state.references = game::FieldValue<std::int16_t>(block, game::anim_block::kReferences);
+    state.firstAnimation = game::FieldValue<std::int32_t>(block, game::anim_block::kFirstAnimation);
+    state.animationCount = game::FieldValue<std::int32_t>(block, game::anim_block::kAnimationCount);
     return state;
 }
 
 float HierarchyLength(const game::CAnimBlendHierarchy* hierarchy) {
-    return Field<float>(hierarchy, game::anim_hierarchy::kTotalLength);
+    return game::FieldValue<float>(hierarchy, game::anim_hierarchy::kTotalLength);
 }
 
 game::CAnimBlock* FindBlock(const char* name) { return game::GetAnimationBlock(name); }
@@ -86,13 +73,13 @@ game::PedPool PedPoolNow() {
     return pool != nullptr ? *pool : game::PedPool{};
 }
 game::CPed* LocalPlayerPed() { return game::FindPlayerPed(-1); }
-game::RpClump* PedClump(const game::CPed* ped) { return Field<game::RpClump*>(ped, game::ped::kClump); }
+game::RpClump* PedClump(const game::CPed* ped) { return game::FieldValue<game::RpClump*>(ped, game::ped::kClump); }
 game::CPedIntelligence* PedIntelligence(const game::CPed* ped) {
-    return Field<game::CPedIntelligence*>(ped, game::ped::kIntelligence);
+    return game::FieldValue<game::CPedIntelligence*>(ped, game::ped::kIntelligence);
 }
-std::uint8_t ActiveWeaponSlot(const game::CPed* ped) { return Field<std::uint8_t>(ped, game::ped::kActiveWeaponSlot); }
+std::uint8_t ActiveWeaponSlot(const game::CPed* ped) { return game::FieldValue<std::uint8_t>(ped, game::ped::kActiveWeaponSlot); }
 std::uint32_t WeaponTypeInSlot(const game::CPed* ped, std::uint32_t slot) {
-    return Field<std::uint32_t>(ped, game::ped::kWeaponSlots + slot * game::ped::kWeaponSlotSize);
+    return game::FieldValue<std::uint32_t>(ped, game::ped::kWeaponSlots + slot * game::ped::kWeaponSlotSize);
 }
 game::CEntity* HeldEntity(game::CPed* ped) { return game::GetEntityThatThisPedIsHolding(ped); }
 game::CTask* SecondaryTask(game::CPedIntelligence* intelligence, std::int32_t slot) {
@@ -106,14 +93,14 @@ game::CWeaponInfo* WeaponInfo(std::uint32_t type, std::uint8_t skill) { return g
 
 GunTaskState ReadGunTask(const game::CTaskSimpleUseGun* task) {
     GunTaskState state;
-    state.finished = Field<std::uint8_t>(task, game::use_gun_task::kFinished) != 0;
-    state.commandA = Field<std::uint8_t>(task, game::use_gun_task::kCommandA);
-    state.commandB = Field<std::uint8_t>(task, game::use_gun_task::kCommandB);
-    state.weaponInfo = Field<game::CWeaponInfo*>(task, game::use_gun_task::kWeaponInfo);
+    state.finished = game::FieldValue<std::uint8_t>(task, game::use_gun_task::kFinished) != 0;
+    state.commandA = game::FieldValue<std::uint8_t>(task, game::use_gun_task::kCommandA);
+    state.commandB = game::FieldValue<std::uint8_t>(task, game::use_gun_task::kCommandB);
+    state.weaponInfo = game::FieldValue<game::CWeaponInfo*>(task, game::use_gun_task::kWeaponInfo);
     return state;
 }
 void ClearGunTaskByte(game::CTaskSimpleUseGun* task, std::uint32_t offset) {
-    SetField<std::uint8_t>(task, offset, 0);
+    game::FieldAt<std::uint8_t>(task, offset) = 0;
 }
 void GunTaskClearAnim(game::CTaskSimpleUseGun* task, game::CPed* ped) { game::UseGunClearAnim(task, ped); }
 void GunTaskSetMoveAnim(game::CTaskSimpleUseGun* task, game::CPed* ped) { game::UseGunSetMoveAnim(task, ped); }
@@ -131,23 +118,23 @@ game::CAnimBlendAssociation* NextAssociation(game::CAnimBlendAssociation* associ
 AssociationState ReadAssociation(const game::CAnimBlendAssociation* association) {
     namespace f = game::anim_association;
     AssociationState state;
-    state.hierarchy = Field<game::CAnimBlendHierarchy*>(association, f::kHierarchy);
-    state.blendAmount = Field<float>(association, f::kBlendAmount);
-    state.blendDelta = Field<float>(association, f::kBlendDelta);
-    state.speed = Field<float>(association, f::kSpeed);
-    state.flags = Field<std::uint16_t>(association, f::kFlags);
-    state.finishCallback = Field<game::AnimationFinishCallback>(association, f::kFinishCallback);
-    state.callbackData = Field<void*>(association, f::kCallbackData);
+    state.hierarchy = game::FieldValue<game::CAnimBlendHierarchy*>(association, f::kHierarchy);
+    state.blendAmount = game::FieldValue<float>(association, f::kBlendAmount);
+    state.blendDelta = game::FieldValue<float>(association, f::kBlendDelta);
+    state.speed = game::FieldValue<float>(association, f::kSpeed);
+    state.flags = game::FieldValue<std::uint16_t>(association, f::kFlags);
+    state.finishCallback = game::FieldValue<game::AnimationFinishCallback>(association, f::kFinishCallback);
+    state.callbackData = game::FieldValue<void*>(association, f::kCallbackData);
     return state;
 }
 void SetAssociationFlags(game::CAnimBlendAssociation* association, std::uint16_t flags) {
-    SetField(association, game::anim_association::kFlags, flags);
+    game::FieldAt<std::uint16_t>(association, game::anim_association::kFlags) = flags;
 }
 void SetBlendDelta(game::CAnimBlendAssociation* association, float blendDelta) {
-    SetField(association, game::anim_association::kBlendDelta, blendDelta);
+    game::FieldAt<float>(association, game::anim_association::kBlendDelta) = blendDelta;
 }
 void SetSpeed(game::CAnimBlendAssociation* association, float speed) {
-    SetField(association, game::anim_association::kSpeed, speed);
+    game::FieldAt<float>(association, game::anim_association::kSpeed) = speed;
 }
 void SetFinishCallback(game::CAnimBlendAssociation* association, game::AnimationFinishCallback callback, void* data) {
     game::SetFinishCallback(association, callback, data);
@@ -156,9 +143,9 @@ void SetCurrentTime(game::CAnimBlendAssociation* association, float seconds) {
     game::SetCurrentTime(association, seconds);
 }
 void ClearFinishCallback(game::CAnimBlendAssociation* association) {
-    SetField(association, game::anim_association::kCallbackKind, std::uint32_t{0});
-    SetField(association, game::anim_association::kFinishCallback, std::uint32_t{0});
-    SetField(association, game::anim_association::kCallbackData, std::uint32_t{0});
+    game::FieldAt<std::uint32_t>(association, game::anim_association::kCallbackKind) = 0;
+    game::FieldAt<std::uint32_t>(association, game::anim_association::kFinishCallback) = 0;
+    game::FieldAt<std::uint32_t>(association, game::anim_association::kCallbackData) = 0;
 }
 
 constexpr AnimationHost kGameAnimationHost{

@@ -69,7 +69,7 @@ HookOwnerReaders GuardReaders() {
 
 HookKitOps RealHookKit() {
     return {[](void*, std::size_t row) {
-                kit::InlineHook hook = kit::InlineHook::Create(kGameplayHooks[row].target, GameplayDetour(row));
+                kit::InlineHook hook = kit::InlineHook::Create(kGameplayHooks[row].address, GameplayDetour(row));
                 if (!hook) return false;
                 WeaponHook(row) = std::move(hook);
                 return true;
@@ -108,7 +108,7 @@ bool InitializeWeapons(const std::wstring& hubFolder) {
         if (!kit::IsSupportedGameVersion(kit::GetGameVersion())) return false;
         if (!startupThrottle.MayAttempt(GetTickCount())) return false;
         for (const GameplayHookRow& row : kGameplayHooks) {
-            if (!CheckHookOwner(row.target, row.expected)) {
+            if (!CheckHookOwner(row.address, row.expected)) {
                 Refuse(StartupRefusal::UnknownOwner);
                 return false;
             }

@@ -5,6 +5,7 @@
 
 #include <type_traits>
 
+#include "game/FieldAccess.h"
 #include "game/GameState.h"
 #include "game/VehicleTasks.h"
 #include "game/Weapons.h"
@@ -20,15 +21,6 @@ namespace ombrix {
 
 namespace {
 
-std::uint8_t PedByte(const game::CPed* ped, std::uint32_t offset) {
-    return reinterpret_cast<const std::uint8_t*>(ped)[offset];
-}
-
-template <class T>
-T Field(const void* object, std::uint32_t offset) {
-    return *reinterpret_cast<const T*>(reinterpret_cast<const std::uint8_t*>(object) + offset);
-}
-
 // The equipped runtime whose owner is `ped`, holding its host weapon in its current slot; with a
 // weapon object, that object must be the owner's host slot.
 WeaponRuntime* MatchingRuntime(const game::CPed* ped, const void* weapon) {
@@ -37,7 +29,7 @@ WeaponRuntime* MatchingRuntime(const game::CPed* ped, const void* weapon) {
     game::WeaponSlot* slot = game::PedWeaponSlot(r->owner, r->descriptor->hostSlot);
     if (weapon != nullptr && weapon != slot) return nullptr;
     if (slot->type != r->descriptor->hostWeaponType) return nullptr;
-    return PedByte(r->owner, game::ped::kActiveWeaponSlot) == r->descriptor->hostSlot ? r : nullptr;
+    return game::ByteAt(r->owner, game::ped::kActiveWeaponSlot) == r->descriptor->hostSlot ? r : nullptr;
 }
 
 bool VehicleIsGuarded(void* vehicle) {
@@ -45,7 +37,7 @@ bool VehicleIsGuarded(void* vehicle) {
     return vehicle != nullptr && (seams.isElectricDisabledVehicle(vehicle) || seams.isVehicleHeldByQuelloth(vehicle));
 }
 
-void* TaskVehicle(const void* task) { return Field<void*>(task, game::vehicle_task::kVehicle); }
+void* TaskVehicle(const void* task) { return game::FieldAt<void*>(task, game::vehicle_task::kVehicle); }
 
 bool IsLivePedSlot(const game::CPed* ped) {
     const game::PedPool* pool = game::GetPedPool();
@@ -229,7 +221,7 @@ std::uint8_t GAME_THISCALL GunTaskDetour(game::CTaskSimpleUseGun* task, game::CP
         [&](auto& original) -> std::uint8_t {
             WeaponRuntime* r = activeWeaponRuntime;
             if (r == nullptr || !r->equipped || !r->actionPlaying || ped != r->owner || !IsLivePlayerPed(ped) ||
-                PedByte(ped, game::ped::kActiveWeaponSlot) != r->descriptor->hostSlot) {
+                game::ByteAt(ped, game::ped::kActiveWeaponSlot) != r->descriptor->hostSlot) {
                 return original();
             }
             const weaponlib::GunTaskAction action = r->reloadAnimation.BeforeGunTask(task, ped);
@@ -263,11 +255,11 @@ std::uint32_t GAME_THISCALL TaskVehicleLeaveIfIdleDetour(game::CTask* task, game
     kit::InlineHook& hook = WeaponHook(11);
     return Guarded(
         [&](auto& original) -> std::uint32_t {
-            if (ped == nullptr || (PedByte(ped, game::ped::kStateFlags46D) & 0x01) != 0 ||
+            if (ped == nullptr || (game::ByteAt(ped, game::ped::kStateFlags46D) & 0x01) != 0 ||
                 !VehicleIsGuarded(TaskVehicle(task))) {
                 return original();
             }
-            if (Field<std::uint32_t>(task, game::vehicle_task::kWord08) != 0 &&
+            if (game::FieldAt<std::uint32_t>(task, game::vehicle_task::kWord08) != 0 &&
                 game::VehicleTaskCheck(task, ped, 2, 0) == 0) {
                 return original();
             }
@@ -290,7 +282,7 @@ std::uint32_t GAME_THISCALL HeldOccupantDetour(game::CTask* task, game::CPed* pe
     kit::InlineHook& hook = WeaponHook(Row);
     return Guarded(
         [&](auto& original) -> std::uint32_t {
-            if (IsLivePedSlot(ped) && Seams().isHeldQuellothOccupant(Field<void*>(ped, game::ped::kVehicle), ped)) {
+            if (IsLivePedSlot(ped) && Seams().isHeldQuellothOccupant(game::FieldAt<void*>(ped, game::ped::kVehicle), ped)) {
                 return 0;
             }
             return original();
@@ -314,7 +306,7 @@ void GAME_CDECL HeldEntityDrawDetour(void* entity, std::uint32_t extra) {
     const EngineSeams& seams = Seams();
     Guarded(
         [&](auto& original) -> int {
-            const bool held = kGameplayHooks[Row].detour == HookDetour::HeldAtomicDraw
+            const bool held = kGameplayHooks[Row].role == HookDetour::HeldAtomicDraw
                                   ? seams.beginHeldAtomicRender(entity)
                                   : seams.beginHeldEntityRender(entity);
             original();
@@ -331,7 +323,7 @@ namespace {
 
 template <std::size_t Row>
 const void* DetourFor() {
-    constexpr HookDetour kind = kGameplayHooks[Row].detour;
+    constexpr HookDetour kind = kGameplayHooks[Row].role;
     if constexpr (kind == HookDetour::WeaponFire) return reinterpret_cast<const void*>(&WeaponFireDetour);
     else if constexpr (kind == HookDetour::WeaponUpdate) return reinterpret_cast<const void*>(&HostSlotDetour<Row, &WeaponRuntime::SyncWeaponSlot>);
     else if constexpr (kind == HookDetour::WeaponReload) return reinterpret_cast<const void*>(&HostSlotDetour<Row, &WeaponRuntime::RequestReload>);

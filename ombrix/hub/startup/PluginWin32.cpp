@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kit/Events.h"
+#include "kit/HandlerRegistration.h"
 #include "ombrix/engine/services/EngineState.h"
 #include "ombrix/engine/services/WeaponEngine.h"
 #include "ombrix/hub/HubPorts.h"
@@ -15,7 +16,6 @@
 #include "ombrix/hub/settings/SettingsFile.h"
 #include "ombrix/hub/startup/Plugin.h"
 #include "ombrix/hub/wheel/WheelIcons.h"
-#include "slotweapon/startup/HandlerRegistration.h"
 #include "weaponlib/files/AssetFile.h"
 #include "weaponlib/guards/HookSiteGuards.h"
 #include "weaponlib/guards/ModulePath.h"
@@ -64,16 +64,16 @@ void OnRenderWareShutdown() {
 
 // One handler on one list of one event, with the step that takes it back.
 template <class Event, auto Handler>
-constexpr slotweapon::HandlerStep Before() {
+constexpr kit::HandlerStep Before() {
     return {[] { Event::Instance().AddBefore(Handler); }, [] { Event::Instance().RemoveLastBefore(); }};
 }
 template <class Event, auto Handler>
-constexpr slotweapon::HandlerStep After() {
+constexpr kit::HandlerStep After() {
     return {[] { Event::Instance().AddAfter(Handler); }, [] { Event::Instance().RemoveLastAfter(); }};
 }
 
 // The nine handlers, in order; a failure part-way takes back those already added.
-const slotweapon::HandlerStep kHandlerSteps[] = {
+const kit::HandlerStep kHandlerSteps[] = {
     Before<kit::events::Process, &OnFrame>(),
     Before<kit::events::DrawHud, &RenderVardelVictims>(),
     After<kit::events::DrawHud, &OnDrawHud>(),
@@ -125,7 +125,7 @@ Plugin::Plugin() {
         if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return;
         keyNameSource = &LayoutKeyName;
         LoadSettingsAtStart();
-        slotweapon::RegisterAllOrNone(kHandlerSteps, std::size(kHandlerSteps));
+        kit::RegisterAllOrNone(kHandlerSteps, std::size(kHandlerSteps));
     } catch (...) {
     }
 }

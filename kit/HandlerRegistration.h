@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-namespace slotweapon {
+namespace kit {
 
 struct HandlerStep {
     void (*add)();
@@ -22,4 +22,4 @@ inline void RegisterAllOrNone(const HandlerStep* steps, std::size_t count) {
     }
 }
 
-}  // namespace slotweapon
+}  // namespace kit
