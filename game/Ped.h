@@ -178,19 +178,6 @@ inline constexpr std::uint32_t kSecondaryTasks = 0x18;
 inline constexpr std::uint32_t kSecondaryTaskCount = 6;
 }  // namespace intelligence
 
-namespace task {
-inline constexpr std::uint32_t kNextSlot = 0x08;   // virtual table offset: the next task of a chain
-inline constexpr std::uint32_t kTypeSlot = 0x10;   // virtual table offset: the task's type
-}  // namespace task
-
-inline CTask* TaskNext(CTask* t) {
-    void** table = *reinterpret_cast<void***>(t);
-    return reinterpret_cast<CTask*(GAME_THISCALL*)(CTask*)>(table[task::kNextSlot / 4])(t);
-}
-inline std::int32_t TaskType(CTask* t) {
-    void** table = *reinterpret_cast<void***>(t);
-    return reinterpret_cast<std::int32_t(GAME_THISCALL*)(CTask*)>(table[task::kTypeSlot / 4])(t);
-}
 // Takes a ped out of the world and deletes it.
 inline void RemovePed(CPed* ped) {
     At<void(GAME_CDECL*)(CPed*)>(0x610F20)(ped);

@@ -34,6 +34,7 @@ inline constexpr std::uint32_t kPrimarySlot1 = 0x04;
 }  // namespace task_manager
 
 namespace task {
+inline constexpr std::uint32_t kVtableNext = 0x08;          // CTask* (this): the next task of a chain
 inline constexpr std::uint32_t kVtableGetType = 0x10;       // int32 (this)
 inline constexpr std::uint32_t kVtableMakeAbortable = 0x18; // bool (this, ped, priority, event)
 inline constexpr std::int32_t kAbortUrgent = 2;
@@ -56,6 +57,11 @@ inline CTask* ConstructGoToPointTask(void* block, std::int32_t moveState, const 
 // Puts a task (or none) in a primary slot; the manager owns it from then on.
 inline void SetPrimaryTask(CTaskManager* manager, CTask* task, std::int32_t slot, bool unused) {
     At<void(GAME_THISCALL*)(CTaskManager*, CTask*, std::int32_t, bool)>(0x681AF0)(manager, task, slot, unused);
+}
+
+inline CTask* TaskNext(CTask* t) {
+    void** table = *reinterpret_cast<void***>(t);
+    return reinterpret_cast<CTask*(GAME_THISCALL*)(CTask*)>(table[task::kVtableNext / 4])(t);
 }
 
 inline std::int32_t TaskType(CTask* t) {

@@ -21,6 +21,7 @@
 #include "game/Im3D.h"
 #include "game/Ped.h"
 #include "game/Physical.h"
+#include "game/Tasks.h"
 #include "game/RenderWare.h"
 #include "game/RwDevice.h"
 #include "game/SkinHierarchy.h"
