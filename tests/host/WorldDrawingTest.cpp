@@ -131,14 +131,14 @@ TEST(TracerVertices, RibbonCornersColoursAndFade) {
     for (const game::RwIm3DVertex& x : v) EXPECT_TRUE(Finite(x));
 }
 
-struct SceneFixture : ::testing::Test {
+struct WorldSceneDraw : ::testing::Test {
     std::vector<WeaponTracer> tracers;
     std::vector<ombrix::EffectParticle> particles;
     std::vector<WeaponProjectile> projectiles;
     ombrix::WorldCamera camera;
     Recorder rec;
 
-    SceneFixture() {
+    WorldSceneDraw() {
         camera.hasMatrix = true;
         camera.right = {1, 0, 0};
         camera.up = {0, 0, 1};
@@ -166,7 +166,7 @@ struct SceneFixture : ::testing::Test {
     }
 };
 
-TEST_F(SceneFixture, DrawsTracersAndParticlesWithTheirStatesAndRestoresEveryState) {
+TEST_F(WorldSceneDraw, DrawsTracersAndParticlesWithTheirStatesAndRestoresEveryState) {
     tracers = {Tracer({0, 5, 0}, {0, 6, 0}, true), Tracer({0, 5, 0}, {1, 5, 0}, false), WeaponTracer{}};
     particles = {Particle(0, true), Particle(3, false), Particle(7, true)};
     ombrix::DrawWeaponWorld(Scene(), camera, rec.Renderer());
@@ -193,7 +193,7 @@ TEST_F(SceneFixture, DrawsTracersAndParticlesWithTheirStatesAndRestoresEveryStat
     }
 }
 
-TEST_F(SceneFixture, NoParticlesWithoutACameraMatrixAndNoDrawWhenTheTransformFails) {
+TEST_F(WorldSceneDraw, NoParticlesWithoutACameraMatrixAndNoDrawWhenTheTransformFails) {
     particles = {Particle(0, true)};
     camera.hasMatrix = false;
     ombrix::DrawWeaponWorld(Scene(), camera, rec.Renderer());
@@ -208,14 +208,14 @@ TEST_F(SceneFixture, NoParticlesWithoutACameraMatrixAndNoDrawWhenTheTransformFai
     EXPECT_TRUE(rec.StatesAsPrimed());
 }
 
-TEST_F(SceneFixture, StatesComeBackWhenADrawThrows) {
+TEST_F(WorldSceneDraw, StatesComeBackWhenADrawThrows) {
     tracers = {Tracer({0, 5, 0}, {0, 6, 0}, true)};
     rec.transformThrows = true;
     EXPECT_THROW(ombrix::DrawWeaponWorld(Scene(), camera, rec.Renderer()), std::runtime_error);
     EXPECT_TRUE(rec.StatesAsPrimed());
 }
 
-TEST_F(SceneFixture, AtMostSixteenProjectileLightsWithinEightyUnits) {
+TEST_F(WorldSceneDraw, AtMostSixteenProjectileLightsWithinEightyUnits) {
     projectiles.resize(128);
     projectiles[3].active = 1;
     projectiles[3].position[0] = 80.0f;  // exactly 80 units: out of range
