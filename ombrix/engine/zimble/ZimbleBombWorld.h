@@ -92,13 +92,12 @@ struct ZimbleBombWorld {
     // A throw needs any of the three slots free.
     bool HasFreeSlot() const;
 
-    // The steps of Update, each for one bomb.
+private:
+    // The steps of Update, run only with a game installed.
     void StepFlight(ZimbleBomb& bomb, std::uint32_t nowMs, float dt);
     void UpdateLanded(ZimbleBomb& bomb, std::uint32_t nowMs);
     bool TryExplode(ZimbleBomb& bomb, std::uint32_t nowMs);
     void UpdateLures(std::uint32_t nowMs);
-
-private:
     void PlayAt(ZimbleGame& game, const game::RwV3d& position, const char* name, float baseGain);
     void Land(ZimbleGame& game, ZimbleBomb& bomb, const game::RwV3d& normal, std::uint32_t nowMs);
     void ReleaseLuresOf(std::uint32_t serial);
