@@ -8,10 +8,10 @@
 
 namespace ombrix {
 
-inline constexpr const char* kVardelHitBlockName = "wvardelhit";
+inline constexpr char kVardelHitBlockName[] = "wvardelhit";
 inline constexpr std::uint64_t kVardelHitIfpMinBytes = 72;
 inline constexpr std::uint64_t kVardelHitIfpMaxBytes = 2097152;
-inline constexpr const char* kInvalidVardelHitIfp =
+inline constexpr char kInvalidVardelHitIfp[] =
     "Invalid wvardelhit.ifp: expected complete grounded vardel reaction profiles.";
 
 // The name of animation index kind + 4 x variant; "" when either is 4 or more.

@@ -50,6 +50,13 @@ bool Append(std::vector<T>& list, const T& value) {
     }
 }
 
+// Nearest first; equal distances keep the walk's order (pool, then slot), with no scratch memory.
+bool NearerFirst(float da, const VardelEntityRef& a, float db, const VardelEntityRef& b) {
+    if (da != db) return da < db;
+    if (a.kind != b.kind) return a.kind < b.kind;
+    return (a.handle >> 8) < (b.handle >> 8);
+}
+
 // A filter that could not append stops the rest of the walk.
 struct ScanFailure {};
 
@@ -174,8 +181,9 @@ void VardelWindCone(const VardelEntityRef& attackerRef, const V3& muzzle, const 
     c.cone = &list;
     const V3 from = VardelEntityPosition(attacker);
     if (!Scan(from, 24.0f, &FilterVardelConeCandidate, c, list)) return CapacityFailure(kVardelWind, time);
-    std::stable_sort(list.begin(), list.end(),
-                     [](const VardelConeCandidate& a, const VardelConeCandidate& b) { return a.distance < b.distance; });
+    std::sort(list.begin(), list.end(), [](const VardelConeCandidate& a, const VardelConeCandidate& b) {
+        return NearerFirst(a.distance, a.target, b.distance, b.target);
+    });
     std::uint32_t peds = 0;
     for (const VardelConeCandidate& candidate : list) {
         const bool ped = candidate.target.kind == kVardelTargetPed;
@@ -214,8 +222,9 @@ void VardelIceRay(const VardelEntityRef& attackerRef, const V3& muzzle, const V3
     if (!Scan(VardelEntityPosition(attacker), 20.0f, &FilterVardelRayCandidate, c, list)) {
         return CapacityFailure(kVardelIce, time);
     }
-    std::stable_sort(list.begin(), list.end(),
-                     [](const VardelRayCandidate& a, const VardelRayCandidate& b) { return a.distance < b.distance; });
+    std::sort(list.begin(), list.end(), [](const VardelRayCandidate& a, const VardelRayCandidate& b) {
+        return NearerFirst(a.distance, a.target, b.distance, b.target);
+    });
     std::uint32_t peds = 0;
     for (const VardelRayCandidate& candidate : list) {
         const bool ped = candidate.target.kind == kVardelTargetPed;
