@@ -1,9 +1,10 @@
 # Target build: the three 32-bit .asi modules and the 32-bit Windows test programs run under Wine.
 enable_testing()
 
-add_compile_options(-Wall -Wextra -msse2 -mfpmath=sse -fno-strict-aliasing)
-# Every module and test program carries its own runtime: only DLLs that ship with Windows remain.
-add_link_options(-static -static-libgcc -static-libstdc++)
+add_compile_options(-Wall -Wextra -msse2 -mfpmath=sse -fno-strict-aliasing -ffunction-sections -fdata-sections)
+# Every module and test program carries its own runtime: only DLLs that ship with Windows remain;
+# of it and of our own code, only what is reached is kept.
+add_link_options(-static -static-libgcc -static-libstdc++ -Wl,--gc-sections)
 
 set(WINE32_RUN "${CMAKE_SOURCE_DIR}/../shared/tools/wine32/run" CACHE FILEPATH "Runs a PE32 program under Wine")
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
