@@ -81,6 +81,9 @@ file(GLOB FIXTURE_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/fixtures/
 add_library(fixtures STATIC ${FIXTURE_SOURCES} "${CMAKE_SOURCE_DIR}/cmake/empty.cpp")
 target_link_libraries(fixtures PUBLIC core)
 
+# bench/ as a 32-bit Windows program, when Google Benchmark's source is there.
+include(cmake/benchmark.cmake)
+
 # Wine's DLL overrides for every test program: the runner's own (no Mono, no Gecko); the fake
 # DirectSound beside the programs (tests/win32/dlls/dsound.cpp) in place of Wine's; and no desktop
 # process, which a search for the game's window would start and which crashes under emulation. The
