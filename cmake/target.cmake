@@ -1,9 +1,10 @@
 # Target build: the three 32-bit .asi modules and the 32-bit Windows test programs run under Wine.
 enable_testing()
 
-add_compile_options(-Wall -Wextra -msse2 -mfpmath=sse -fno-strict-aliasing)
-# Every module and test program carries its own runtime: only DLLs that ship with Windows remain.
-add_link_options(-static -static-libgcc -static-libstdc++)
+add_compile_options(-Wall -Wextra -msse2 -mfpmath=sse -fno-strict-aliasing -ffunction-sections -fdata-sections)
+# Every module and test program carries its own runtime: only DLLs that ship with Windows remain;
+# of it and of our own code, only what is reached is kept.
+add_link_options(-static -static-libgcc -static-libstdc++ -Wl,--gc-sections)
 
 # The project's Wine runner (scripts/wine32): runs one PE32 program and passes its exit code on.
 set(WINE32_RUN "${CMAKE_SOURCE_DIR}/scripts/wine32/run")
@@ -100,6 +101,9 @@ target_link_libraries(win32_test_main PUBLIC gtest)
 file(GLOB FIXTURE_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/fixtures/*.cpp")
 add_library(fixtures STATIC ${FIXTURE_SOURCES} "${CMAKE_SOURCE_DIR}/cmake/empty.cpp")
 target_link_libraries(fixtures PUBLIC core)
+
+# bench/ as a 32-bit Windows program, when Google Benchmark's source is there.
+include(cmake/benchmark.cmake)
 
 # Wine's DLL overrides for every test program: the runner's own (no Mono, no Gecko); the fake
 # DirectSound beside the programs (tests/win32/dlls/dsound.cpp) in place of Wine's; and no desktop

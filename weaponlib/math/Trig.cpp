@@ -47,6 +47,23 @@ double AsinSmall(double x) {
     return x * sum;
 }
 
+// x as k * pi/2 + r with r in [-pi/4, pi/4]: the quadrant k & 3 and r. |x| <= 1e9 keeps k within
+// 32 bits, which SSE2 converts without x87 help in the 32-bit build.
+struct Reduced {
+    int quadrant;
+    double r;
+};
+
+Reduced Reduce(double x) {
+    const double scaled = x * kTwoOverPi;
+    const int k = static_cast<int>(scaled + (scaled >= 0.0 ? 0.5 : -0.5));
+    const double kd = static_cast<double>(k);
+    return {k & 3, ((x - kd * kPiOver2Hi) - kd * kPiOver2Mid) - kd * kPiOver2Lo};
+}
+
+// Angles this large never come from the game; the library's answer is good enough there.
+constexpr double kLargestReduced = 1.0e9;
+
 }  // namespace
 
 void SinCos(double x, double& s, double& c) {
@@ -54,19 +71,15 @@ void SinCos(double x, double& s, double& c) {
         s = c = std::numeric_limits<double>::quiet_NaN();
         return;
     }
-    // Angles this large never come from the game; the library's answer is good enough there.
-    if (std::fabs(x) > 1.0e9) {
+    if (std::fabs(x) > kLargestReduced) {
         s = std::sin(x);
         c = std::cos(x);
         return;
     }
-    const double scaled = x * kTwoOverPi;
-    const long long k = static_cast<long long>(scaled + (scaled >= 0.0 ? 0.5 : -0.5));
-    const double kd = static_cast<double>(k);
-    const double r = ((x - kd * kPiOver2Hi) - kd * kPiOver2Mid) - kd * kPiOver2Lo;
-    const double sr = SinKernel(r);
-    const double cr = CosKernel(r);
-    switch (static_cast<int>(k & 3)) {
+    const Reduced reduced = Reduce(x);
+    const double sr = SinKernel(reduced.r);
+    const double cr = CosKernel(reduced.r);
+    switch (reduced.quadrant) {
         case 0: s = sr; c = cr; break;
         case 1: s = cr; c = -sr; break;
         case 2: s = -sr; c = -cr; break;
@@ -82,18 +95,29 @@ void SinCosF(float x, float& s, float& c) {
     c = static_cast<float>(cd);
 }
 
+// Sin and Cos evaluate only the one series their quadrant needs; they give SinCos's values.
 double Sin(double x) {
-    double s = 0.0;
-    double c = 0.0;
-    SinCos(x, s, c);
-    return s;
+    if (!std::isfinite(x)) return std::numeric_limits<double>::quiet_NaN();
+    if (std::fabs(x) > kLargestReduced) return std::sin(x);
+    const Reduced reduced = Reduce(x);
+    switch (reduced.quadrant) {
+        case 0: return SinKernel(reduced.r);
+        case 1: return CosKernel(reduced.r);
+        case 2: return -SinKernel(reduced.r);
+        default: return -CosKernel(reduced.r);
+    }
 }
 
 double Cos(double x) {
-    double s = 0.0;
-    double c = 0.0;
-    SinCos(x, s, c);
-    return c;
+    if (!std::isfinite(x)) return std::numeric_limits<double>::quiet_NaN();
+    if (std::fabs(x) > kLargestReduced) return std::cos(x);
+    const Reduced reduced = Reduce(x);
+    switch (reduced.quadrant) {
+        case 0: return CosKernel(reduced.r);
+        case 1: return -SinKernel(reduced.r);
+        case 2: return -CosKernel(reduced.r);
+        default: return SinKernel(reduced.r);
+    }
 }
 
 double Acos(double x) {
