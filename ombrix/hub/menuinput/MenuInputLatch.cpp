@@ -6,21 +6,26 @@
 
 namespace ombrix {
 
-bool IsHubMenuActive() { return wheelOpen || settingsMenuOpen || lockedPadControls != nullptr; }
+bool IsHubMenuActive() {
+    const ControllerState& c = Controller();
+    return c.wheelOpen || c.settingsMenuOpen || c.lockedPadControls != nullptr;
+}
 
 bool LatchEscape(bool active, bool escapeDown) {
-    const bool wasLatched = escapeLatched;
-    if (active && escapeDown && !escapeLatched) {
-        escapeLatched = true;
-        escapeConsumed = true;
+    const bool wasLatched = Controller().escapeLatched;
+    if (active && escapeDown && !Controller().escapeLatched) {
+        Controller().escapeLatched = true;
+        Controller().escapeConsumed = true;
     }
-    const bool hide = wasLatched || escapeLatched;
-    if (!escapeDown) escapeLatched = false;
+    const bool hide = wasLatched || Controller().escapeLatched;
+    if (!escapeDown) Controller().escapeLatched = false;
     return hide;
 }
 
 void CloseMenusWhenPlayerGone() {
-    if (lockedPadControls != nullptr && (!Ports().isPlayerReady() || !Ports().isGameInFront())) CloseMenusNow();
+    if (Controller().lockedPadControls != nullptr && (!Ports().isPlayerReady() || !Ports().isGameInFront())) {
+        CloseMenusNow();
+    }
 }
 
 }  // namespace ombrix
