@@ -17,7 +17,7 @@
 #include "ombrix/hub/controller/PlayerReady.h"
 #include "ombrix/hub/controller/TypedWord.h"
 #include "ombrix/hub/controller/WheelInput.h"
-#include "ombrix/hub/menuinput/MenuInputLatch.h"
+#include "ombrix/hub/menuhook/MenuInputLatch.h"
 #include "ombrix/hub/selection/WeaponSelection.h"
 #include "tests/fixtures/FakeHub.h"
 

@@ -1,4 +1,4 @@
-#include "ombrix/hub/menuinput/MenuInputLatch.h"
+#include "ombrix/hub/menuhook/MenuInputLatch.h"
 
 #include "ombrix/hub/HubPorts.h"
 #include "ombrix/hub/controller/Controller.h"
