@@ -26,7 +26,7 @@ void ControllerFrameWheelClosed(benchmark::State& state) {
         cheat[1] = static_cast<std::uint8_t>('A' + (frame & 15));  // the buffer changes every frame
         input.mouseX = 0.5f;
         ombrix::RunControllerFrame(input);
-        benchmark::DoNotOptimize(ombrix::wheelOpen);
+        benchmark::DoNotOptimize(ombrix::Controller().wheelOpen);
     }
 }
 BENCHMARK(ControllerFrameWheelClosed);

@@ -17,7 +17,7 @@
 #include "ombrix/hub/controller/PlayerReady.h"
 #include "ombrix/hub/controller/TypedWord.h"
 #include "ombrix/hub/controller/WheelInput.h"
-#include "ombrix/hub/menuinput/MenuInputLatch.h"
+#include "ombrix/hub/menuhook/MenuInputLatch.h"
 #include "ombrix/hub/selection/WeaponSelection.h"
 #include "tests/fixtures/FakeHub.h"
 
@@ -46,7 +46,7 @@ protected:
     }
     void Start() {
         Frame();
-        ASSERT_TRUE(ombrix::hubInitialized);
+        ASSERT_TRUE(ombrix::Controller().hubInitialized);
         fake.log.clear();
     }
 };
@@ -54,11 +54,11 @@ protected:
 TEST_F(HubController, LazyStartCompletesOnceEverythingIsThere) {
     fake.ready = false;
     Frame();
-    EXPECT_FALSE(ombrix::hubInitialized);
+    EXPECT_FALSE(ombrix::Controller().hubInitialized);
     EXPECT_TRUE(fake.log.empty());
     fake.ready = true;
     Frame();
-    EXPECT_TRUE(ombrix::hubInitialized);
+    EXPECT_TRUE(ombrix::Controller().hubInitialized);
     EXPECT_EQ(fake.log, (Lines{ombrix::kHubInitialized}));
     EXPECT_EQ(fake.engineUpdates, 1);
 }
@@ -74,7 +74,7 @@ TEST_F(HubController, AnUnavailableModuleWaitsSilently) {
     fake.available[1] = false;
     for (int i = 0; i < 10; ++i) Frame();
     EXPECT_TRUE(fake.log.empty());
-    EXPECT_EQ(ombrix::initFailureLines, 0u);
+    EXPECT_EQ(ombrix::Controller().initFailureLines, 0u);
 }
 
 TEST_F(HubController, LaterFailuresAreToldAtMostThreeTimesInAll) {
@@ -121,10 +121,11 @@ TEST_F(HubController, WheelOpensOnTheEquippedWeaponAndTakesTheControls) {
     fake.equipped[1] = true;
     input.down[ombrix::kDefaultWheelKey] = 1;
     Frame();
-    EXPECT_TRUE(ombrix::wheelOpen);
-    EXPECT_EQ(ombrix::wheelHighlight, 1);
-    EXPECT_NEAR(std::atan2(ombrix::wheelPointerY, ombrix::wheelPointerX), -kPi / 2 + kPi / 5, 1e-4);
-    EXPECT_NEAR(std::hypot(ombrix::wheelPointerX, ombrix::wheelPointerY), 160.0f, 1e-3);
+    EXPECT_TRUE(ombrix::Controller().wheelOpen);
+    EXPECT_EQ(ombrix::Controller().wheelHighlight, 1);
+    const ombrix::ControllerState& c = ombrix::Controller();
+    EXPECT_NEAR(std::atan2(c.wheelPointerY, c.wheelPointerX), -kPi / 2 + kPi / 5, 1e-4);
+    EXPECT_NEAR(std::hypot(ombrix::Controller().wheelPointerX, ombrix::Controller().wheelPointerY), 160.0f, 1e-3);
     EXPECT_EQ(fake.padControls, ombrix::kHubControlBit);
     EXPECT_EQ(fake.moduleMenu, (std::array<int, 2>{1, 1}));
     EXPECT_EQ(fake.engineMenu, 1);
@@ -135,14 +136,14 @@ TEST_F(HubController, WheelStaysShutWhenThePadIsBusyOrThePlayerNotReady) {
     Start();
     fake.padControls = 0x0100;  // the game disabled the controls
     Tap(ombrix::kDefaultWheelKey);
-    EXPECT_FALSE(ombrix::wheelOpen);
+    EXPECT_FALSE(ombrix::Controller().wheelOpen);
     fake.padControls = 0;
     fake.ready = false;
     Tap(ombrix::kDefaultWheelKey);
-    EXPECT_FALSE(ombrix::wheelOpen);
+    EXPECT_FALSE(ombrix::Controller().wheelOpen);
     fake.ready = true;
     Tap(ombrix::kDefaultWheelKey);
-    EXPECT_TRUE(ombrix::wheelOpen);
+    EXPECT_TRUE(ombrix::Controller().wheelOpen);
 }
 
 TEST_F(HubController, ClickSelectsAndTheControlsReturnOnceTheButtonIsUp) {
@@ -150,20 +151,20 @@ TEST_F(HubController, ClickSelectsAndTheControlsReturnOnceTheButtonIsUp) {
     Tap(ombrix::kDefaultWheelKey);
     input.down['5'] = 1;
     Frame();
-    EXPECT_EQ(ombrix::wheelHighlight, 4);
+    EXPECT_EQ(ombrix::Controller().wheelHighlight, 4);
     input.down['5'] = 0;
     input.down[ombrix::kKeyLeftButton] = 1;
     Frame();
-    EXPECT_FALSE(ombrix::wheelOpen);
+    EXPECT_FALSE(ombrix::Controller().wheelOpen);
     EXPECT_TRUE(fake.equipped[4]);
-    EXPECT_TRUE(ombrix::inputReleasePending);
+    EXPECT_TRUE(ombrix::Controller().inputReleasePending);
     EXPECT_EQ(fake.padControls, ombrix::kHubControlBit);
     EXPECT_EQ(fake.moduleMenu[0], 1);
     Frame();  // still held
-    EXPECT_TRUE(ombrix::inputReleasePending);
+    EXPECT_TRUE(ombrix::Controller().inputReleasePending);
     input.down[ombrix::kKeyLeftButton] = 0;
     Frame();
-    EXPECT_FALSE(ombrix::inputReleasePending);
+    EXPECT_FALSE(ombrix::Controller().inputReleasePending);
     EXPECT_EQ(fake.padControls, 0);
     EXPECT_EQ(fake.moduleMenu[0], 0);
 }
@@ -172,7 +173,7 @@ TEST_F(HubController, FailedSelectionShowsTheHelpBox) {
     Start();
     fake.available[9] = false;
     Tap(ombrix::kDefaultWheelKey);
-    ombrix::wheelHighlight = 9;
+    ombrix::Controller().wheelHighlight = 9;
     Tap(ombrix::kKeyEnter);
     EXPECT_EQ(fake.help, (Lines{ombrix::kWeaponUnavailableHelp}));
 }
@@ -181,14 +182,14 @@ TEST_F(HubController, EscapeFromTheHookAndTheRightButtonCloseWithoutSelecting) {
     Start();
     for (int closer : {0, 1}) {
         Tap(ombrix::kDefaultWheelKey);
-        ASSERT_TRUE(ombrix::wheelOpen);
+        ASSERT_TRUE(ombrix::Controller().wheelOpen);
         if (closer == 0) {
-            ombrix::escapeConsumed = true;
+            ombrix::Controller().escapeConsumed = true;
             Frame();
         } else {
             Tap(ombrix::kKeyRightButton);
         }
-        EXPECT_FALSE(ombrix::wheelOpen);
+        EXPECT_FALSE(ombrix::Controller().wheelOpen);
         EXPECT_TRUE(fake.calls.empty());
         Frame();
     }
@@ -199,21 +200,21 @@ TEST_F(HubController, LosingTheFocusClosesAndReleasesAtOnce) {
     Tap(ombrix::kDefaultWheelKey);
     fake.front = false;
     Frame();
-    EXPECT_FALSE(ombrix::wheelOpen);
-    EXPECT_EQ(ombrix::lockedPadControls, nullptr);
+    EXPECT_FALSE(ombrix::Controller().wheelOpen);
+    EXPECT_EQ(ombrix::Controller().lockedPadControls, nullptr);
     EXPECT_EQ(fake.padControls, 0);
 }
 
 TEST_F(HubController, StepAndDigitKeysMoveTheHighlight) {
     Start();
     Tap(ombrix::kDefaultWheelKey);
-    ASSERT_EQ(ombrix::wheelHighlight, -1);
+    ASSERT_EQ(ombrix::Controller().wheelHighlight, -1);
     Tap(38);  // Up from the centre
-    EXPECT_EQ(ombrix::wheelHighlight, 9);
+    EXPECT_EQ(ombrix::Controller().wheelHighlight, 9);
     Tap(39);  // Right from 9
-    EXPECT_EQ(ombrix::wheelHighlight, 0);
+    EXPECT_EQ(ombrix::Controller().wheelHighlight, 0);
     Tap('0');
-    EXPECT_EQ(ombrix::wheelHighlight, -1);
+    EXPECT_EQ(ombrix::Controller().wheelHighlight, -1);
 }
 
 TEST_F(HubController, TypedWordOpensTheSettingsMenuOverTheWheel) {
@@ -223,13 +224,13 @@ TEST_F(HubController, TypedWordOpensTheSettingsMenuOverTheWheel) {
         input.tickMs += 100;
         Tap(static_cast<std::uint8_t>(c));
     }
-    EXPECT_TRUE(ombrix::settingsMenuOpen);
-    EXPECT_FALSE(ombrix::wheelOpen);
+    EXPECT_TRUE(ombrix::Controller().settingsMenuOpen);
+    EXPECT_FALSE(ombrix::Controller().wheelOpen);
     EXPECT_EQ(fake.log.back(), "Ombrix Weapons settings opened.");
 
     fake.menuResult = {true, true};
     Frame();
-    EXPECT_FALSE(ombrix::settingsMenuOpen);
+    EXPECT_FALSE(ombrix::Controller().settingsMenuOpen);
     EXPECT_EQ(fake.status, "Saved automatically");
 }
 
@@ -241,16 +242,16 @@ TEST_F(HubController, TypedWordWithoutAMenuOpensNothing) {
     for (std::size_t i = 0; i < word.size(); ++i) buffer[i] = static_cast<std::uint8_t>(word[word.size() - 1 - i]);
     input.cheatBuffer = buffer;
     Frame();
-    EXPECT_FALSE(ombrix::settingsMenuOpen);
-    EXPECT_EQ(ombrix::lockedPadControls, nullptr);
+    EXPECT_FALSE(ombrix::Controller().settingsMenuOpen);
+    EXPECT_EQ(ombrix::Controller().lockedPadControls, nullptr);
 }
 
 TEST_F(HubController, ErrorInTheFrameClosesTheMenuAndWaitsForTheKeys) {
     Start();
     Tap(ombrix::kDefaultWheelKey);
     ombrix::RecoverFromControllerError();
-    EXPECT_FALSE(ombrix::wheelOpen);
-    EXPECT_TRUE(ombrix::inputReleasePending);
+    EXPECT_FALSE(ombrix::Controller().wheelOpen);
+    EXPECT_TRUE(ombrix::Controller().inputReleasePending);
     EXPECT_EQ(fake.log.back(), ombrix::kControllerError);
 }
 
@@ -377,27 +378,27 @@ TEST(HubMenuInput, EscapeIsLatchedOncePerPressAndHiddenUntilReleased) {
     fixtures::InstallFakeHub();
     // active, escape down -> hidden, consumed
     EXPECT_TRUE(ombrix::LatchEscape(true, true));
-    EXPECT_TRUE(ombrix::escapeConsumed);
-    ombrix::escapeConsumed = false;
+    EXPECT_TRUE(ombrix::Controller().escapeConsumed);
+    ombrix::Controller().escapeConsumed = false;
     // held while the menu closed: still hidden, no second press
     EXPECT_TRUE(ombrix::LatchEscape(false, true));
-    EXPECT_FALSE(ombrix::escapeConsumed);
+    EXPECT_FALSE(ombrix::Controller().escapeConsumed);
     // released: hidden this once more, then the game sees it again
     EXPECT_TRUE(ombrix::LatchEscape(false, false));
     EXPECT_FALSE(ombrix::LatchEscape(false, true));
-    EXPECT_FALSE(ombrix::escapeConsumed);
+    EXPECT_FALSE(ombrix::Controller().escapeConsumed);
 }
 
 TEST(HubMenuInput, PlayerLeavingCloses) {
     fixtures::FakeHub& fake = fixtures::InstallFakeHub();
     fake.padControls = ombrix::kHubControlBit;
-    ombrix::lockedPadControls = &fake.padControls;
-    ombrix::wheelOpen = true;
+    ombrix::Controller().lockedPadControls = &fake.padControls;
+    ombrix::Controller().wheelOpen = true;
     ombrix::CloseMenusWhenPlayerGone();
-    EXPECT_TRUE(ombrix::wheelOpen);
+    EXPECT_TRUE(ombrix::Controller().wheelOpen);
     fake.ready = false;
     ombrix::CloseMenusWhenPlayerGone();
-    EXPECT_FALSE(ombrix::wheelOpen);
+    EXPECT_FALSE(ombrix::Controller().wheelOpen);
     EXPECT_EQ(fake.padControls, 0);
     EXPECT_TRUE(ombrix::EngineAudioPausedFor(false, false, false, false));
     EXPECT_FALSE(ombrix::EngineAudioPausedFor(false, false, false, true));

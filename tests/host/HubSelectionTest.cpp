@@ -25,7 +25,7 @@ protected:
         fixtures::InstallFakeHub();
         ombrix::Ports().bindWeaponModule(0);
         ombrix::Ports().bindWeaponModule(1);
-        ombrix::hubInitialized = true;
+        ombrix::Controller().hubInitialized = true;
     }
     fixtures::FakeHub& fake = fixtures::InstallFakeHub();
 };
@@ -68,7 +68,7 @@ TEST_F(HubSelection, RefusalsChangeNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fake.ready = c.ready;
-        ombrix::hubInitialized = c.initialized;
+        ombrix::Controller().hubInitialized = c.initialized;
         ombrix::selectingWeapon = c.selecting;
         EXPECT_FALSE(ombrix::SelectWeapon(c.index, false));
         EXPECT_TRUE(fake.calls.empty());
@@ -219,14 +219,14 @@ TEST_F(HubSelection, SaveNamesTheKeptCopyOfARefusedFileOnce) {
 TEST_F(HubSelection, ReleaseGivesTheControlsBackAndTellsEverybody) {
     fake.padControls = 0x4000 | 0x0001;
     fake.gameControlWord = 0x4000 | 0x0002;
-    ombrix::lockedPadControls = &fake.padControls;
-    ombrix::inputReleasePending = true;
+    ombrix::Controller().lockedPadControls = &fake.padControls;
+    ombrix::Controller().inputReleasePending = true;
     ombrix::hubMenuOpen = true;
     ombrix::ReleaseMenuInput();
     EXPECT_EQ(fake.padControls, 0x0001);
     EXPECT_EQ(fake.gameControlWord, 0x0002);
-    EXPECT_EQ(ombrix::lockedPadControls, nullptr);
-    EXPECT_FALSE(ombrix::inputReleasePending);
+    EXPECT_EQ(ombrix::Controller().lockedPadControls, nullptr);
+    EXPECT_FALSE(ombrix::Controller().inputReleasePending);
     EXPECT_EQ(fake.moduleMenu, (std::array<int, 2>{0, 0}));
     EXPECT_FALSE(ombrix::hubMenuOpen);
 }

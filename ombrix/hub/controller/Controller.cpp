@@ -10,27 +10,19 @@
 
 namespace ombrix {
 
-bool hubInitialized = false;
-std::uint32_t initFailureLines = 0;
-std::array<std::uint8_t, 256> keyWasDown{};
-bool escapeConsumed = false;
-bool escapeLatched = false;
-bool settingsMenuOpen = false;
-bool wheelOpen = false;
-std::uint16_t* lockedPadControls = nullptr;
-bool inputReleasePending = false;
-std::int32_t wheelHighlight = -1;
-float wheelPointerX = 0;
-float wheelPointerY = 0;
-std::array<std::uint8_t, 30> cheatBufferCopy{};
+namespace {
+// All that the controller keeps between frames, in one place.
+ControllerState controller;
+}  // namespace
+
+ControllerState& Controller() { return controller; }
 
 namespace {
 
 constexpr std::uint32_t kFailureLineLimit = 3;
-bool menuInputRefusalLogged = false;
 
 // Counts one failed attempt; true when its line may still be written.
-bool CountFailure() { return initFailureLines++ < kFailureLineLimit; }
+bool CountFailure() { return controller.initFailureLines++ < kFailureLineLimit; }
 
 bool AskModulesForState() {
     for (const PluginApiV1& api : pluginApis) {
@@ -45,21 +37,21 @@ void LogMenuInputRefusal(MenuInputInstall result) {
     const char* cause = result == MenuInputInstall::NotInGameFolder ? kMenuInputNotInGameFolder
                         : result == MenuInputInstall::EntryDiffers  ? kMenuInputEntryDiffers
                                                                     : nullptr;
-    if (cause != nullptr && !menuInputRefusalLogged) {
-        menuInputRefusalLogged = true;
+    if (cause != nullptr && !controller.menuInputRefusalLogged) {
+        controller.menuInputRefusalLogged = true;
         Ports().log(cause);
     }
 }
 
 // Takes the pad's controls for a menu: a free field, or the one the hub already holds.
 bool TakeControls(std::uint16_t* field) {
-    if (lockedPadControls == nullptr) {
+    if (controller.lockedPadControls == nullptr) {
         if (*field != 0) return false;
-        lockedPadControls = field;
+        controller.lockedPadControls = field;
         *field = static_cast<std::uint16_t>(*field | kHubControlBit);
         return true;
     }
-    return lockedPadControls == field;
+    return controller.lockedPadControls == field;
 }
 
 bool AnyMenuKeyDown(const FrameInput& input, std::uint32_t wheelKey) {
@@ -72,32 +64,32 @@ bool AnyMenuKeyDown(const FrameInput& input, std::uint32_t wheelKey) {
 
 void OpenSettingsMenu(const FrameInput& input) {
     const PadView pad = Ports().playerPad();
-    if (!hubInitialized || !Ports().isGameInFront() || pad.controls == nullptr) return;
+    if (!controller.hubInitialized || !Ports().isGameInFront() || pad.controls == nullptr) return;
     if ((*pad.controls & ~kHubControlBit) != 0 || pad.locked != 0) return;
     if (!Ports().menu.resetForOpening(input.screenWidth * 0.5f, input.screenHeight * 0.5f)) return;
     if (!TakeControls(pad.controls)) return;
-    wheelOpen = false;
-    inputReleasePending = false;
-    settingsMenuOpen = true;
+    controller.wheelOpen = false;
+    controller.inputReleasePending = false;
+    controller.settingsMenuOpen = true;
     NotifyMenuState(true);
     Ports().log("Ombrix Weapons settings opened.");
 }
 
 void OpenWheel() {
-    if (lockedPadControls != nullptr) return;
+    if (controller.lockedPadControls != nullptr) return;
     const PadView pad = Ports().playerPad();
-    if (!hubInitialized || !Ports().isPlayerReady() || !Ports().isGameInFront() || pad.controls == nullptr ||
+    if (!controller.hubInitialized || !Ports().isPlayerReady() || !Ports().isGameInFront() || pad.controls == nullptr ||
         *pad.controls != 0 || pad.locked != 0) {
         return;
     }
     RefreshWeaponStates();
-    wheelHighlight = HighestEquippedIndex();
-    const WheelPoint start = WheelPointerForHighlight(wheelHighlight);
-    wheelPointerX = start.x;
-    wheelPointerY = start.y;
+    controller.wheelHighlight = HighestEquippedIndex();
+    const WheelPoint start = WheelPointerForHighlight(controller.wheelHighlight);
+    controller.wheelPointerX = start.x;
+    controller.wheelPointerY = start.y;
     if (!TakeControls(pad.controls)) return;
-    wheelOpen = true;
-    inputReleasePending = false;
+    controller.wheelOpen = true;
+    controller.inputReleasePending = false;
     NotifyMenuState(true);
     Ports().log("Weapon wheel opened.");
 }
@@ -105,23 +97,23 @@ void OpenWheel() {
 void RunWheel(const FrameInput& input, const std::array<std::uint8_t, 256>& pressed) {
     const std::uint32_t wheelKey = settings.wheelKey;
     if (Ports().isGameInFront() && wheelKey < 256 && pressed[wheelKey] != 0) {
-        if (wheelOpen) {
+        if (controller.wheelOpen) {
             CloseMenusDeferred();
         } else {
             OpenWheel();
         }
     }
-    if (!wheelOpen) return;
+    if (!controller.wheelOpen) return;
     if (pressed[kKeyEscape] != 0 || pressed[kKeyRightButton] != 0) {
         CloseMenusDeferred();
         return;
     }
-    WheelPoint pointer{wheelPointerX, wheelPointerY};
-    std::int32_t highlight = wheelHighlight;
+    WheelPoint pointer{controller.wheelPointerX, controller.wheelPointerY};
+    std::int32_t highlight = controller.wheelHighlight;
     if (MoveWheelPointer(pointer, input.mouseX, input.mouseY, input.screenWidth, input.screenHeight,
                          settings.invertY != 0)) {
-        wheelPointerX = pointer.x;
-        wheelPointerY = pointer.y;
+        controller.wheelPointerX = pointer.x;
+        controller.wheelPointerY = pointer.y;
         highlight = HighlightFromPointer(pointer, highlight);
     }
     int step = 0;
@@ -132,10 +124,10 @@ void RunWheel(const FrameInput& input, const std::array<std::uint8_t, 256>& pres
         if (pressed['1' + i] != 0) highlight = i;
     }
     if (pressed['0'] != 0) highlight = -1;
-    wheelHighlight = highlight;
+    controller.wheelHighlight = highlight;
     RefreshWeaponStates();
     if (pressed[kKeyLeftButton] != 0 || pressed[kKeyEnter] != 0) {
-        const std::int32_t index = wheelHighlight < 0 ? -1 : wheelHighlight;
+        const std::int32_t index = controller.wheelHighlight < 0 ? -1 : controller.wheelHighlight;
         CloseMenusDeferred();
         if (!SelectWeapon(index, false)) Ports().showHelp(kWeaponUnavailableHelp);
     }
@@ -155,14 +147,15 @@ MenuInputSnapshot BuildSnapshot(const FrameInput& input, const std::array<std::u
 
 bool TypedSettingsWord(const FrameInput& input, const std::array<std::uint8_t, 256>& pressed, bool front, bool ready) {
     bool typed = false;
-    if (input.cheatBuffer != nullptr && std::memcmp(input.cheatBuffer, cheatBufferCopy.data(), cheatBufferCopy.size()) != 0) {
-        std::memcpy(cheatBufferCopy.data(), input.cheatBuffer, cheatBufferCopy.size());
-        if (CheatBufferHoldsSettingsWord(cheatBufferCopy.data())) {
+    std::array<std::uint8_t, 30>& copy = controller.cheatBufferCopy;
+    if (input.cheatBuffer != nullptr && std::memcmp(input.cheatBuffer, copy.data(), copy.size()) != 0) {
+        std::memcpy(copy.data(), input.cheatBuffer, copy.size());
+        if (CheatBufferHoldsSettingsWord(copy.data())) {
             typed = true;
             typedLetters.clear();
         }
     }
-    if (front && ready && !settingsMenuOpen) {
+    if (front && ready && !controller.settingsMenuOpen) {
         for (int k = 'A'; k <= 'Z'; ++k) {
             if (pressed[static_cast<std::size_t>(k)] != 0) {
                 typed = DetectTypedWord(static_cast<std::uint8_t>(k), input.tickMs) || typed;
@@ -177,24 +170,16 @@ bool TypedSettingsWord(const FrameInput& input, const std::array<std::uint8_t, 2
 }  // namespace
 
 void ResetControllerState() {
-    hubInitialized = false;
-    initFailureLines = 0;
-    keyWasDown.fill(0);
-    escapeConsumed = escapeLatched = settingsMenuOpen = wheelOpen = inputReleasePending = false;
-    lockedPadControls = nullptr;
-    wheelHighlight = -1;
-    wheelPointerX = wheelPointerY = 0;
-    cheatBufferCopy.fill(0);
+    controller = ControllerState{};
     typedLetters.clear();
     lastLetterTickMs = 0;
-    menuInputRefusalLogged = false;
 }
 
 bool RunLazyStart() {
     HubPorts& ports = Ports();
     if (!ports.isPlayerReady()) return false;
     if (!ports.bindWeaponModule(0) || !ports.bindWeaponModule(1)) {
-        if (initFailureLines++ == 0) ports.log(kWaitingForModules);
+        if (controller.initFailureLines++ == 0) ports.log(kWaitingForModules);
         return false;
     }
     if (!AskModulesForState()) return false;
@@ -212,26 +197,26 @@ bool RunLazyStart() {
         if (CountFailure()) ports.log(kMenuInputCheckFailed);
         return false;
     }
-    hubInitialized = true;
+    controller.hubInitialized = true;
     if (!ApplySettings()) ports.log(kSettingsNotApplied);
     ports.log(kHubInitialized);
     return true;
 }
 
 void CloseMenusNow() {
-    settingsMenuOpen = false;
-    wheelOpen = false;
-    escapeConsumed = false;
+    controller.settingsMenuOpen = false;
+    controller.wheelOpen = false;
+    controller.escapeConsumed = false;
     ReleaseMenuInput();
 }
 
 void CloseMenusDeferred() {
-    settingsMenuOpen = false;
-    wheelOpen = false;
-    escapeConsumed = false;
-    if (lockedPadControls != nullptr) {
+    controller.settingsMenuOpen = false;
+    controller.wheelOpen = false;
+    controller.escapeConsumed = false;
+    if (controller.lockedPadControls != nullptr) {
         // The modules stay told that a menu is open until the controls go back.
-        inputReleasePending = true;
+        controller.inputReleasePending = true;
         NotifyMenuState(true);
     } else {
         ReleaseMenuInput();
@@ -248,21 +233,21 @@ void RunControllerFrame(const FrameInput& input) {
     std::array<std::uint8_t, 256> pressed{};
     for (std::size_t k = 0; k < 256; ++k) {
         const std::uint8_t down = input.down[k] != 0 ? 1 : 0;
-        pressed[k] = down != 0 && keyWasDown[k] == 0 ? 1 : 0;
-        keyWasDown[k] = down;
+        pressed[k] = down != 0 && controller.keyWasDown[k] == 0 ? 1 : 0;
+        controller.keyWasDown[k] = down;
     }
-    pressed[kKeyEscape] = escapeConsumed ? 1 : 0;
-    escapeConsumed = false;
+    pressed[kKeyEscape] = controller.escapeConsumed ? 1 : 0;
+    controller.escapeConsumed = false;
 
-    if (!hubInitialized && !RunLazyStart()) return;
+    if (!controller.hubInitialized && !RunLazyStart()) return;
 
     const bool front = ports.isGameInFront();
     const bool ready = ports.isPlayerReady();
-    if ((wheelOpen || lockedPadControls != nullptr) && (!ready || !front)) CloseMenusNow();
-    if (inputReleasePending && !AnyMenuKeyDown(input, settings.wheelKey)) ReleaseMenuInput();
+    if ((controller.wheelOpen || controller.lockedPadControls != nullptr) && (!ready || !front)) CloseMenusNow();
+    if (controller.inputReleasePending && !AnyMenuKeyDown(input, settings.wheelKey)) ReleaseMenuInput();
     const bool typed = TypedSettingsWord(input, pressed, front, ready);
 
-    if (front && ready && settingsMenuOpen) {
+    if (front && ready && controller.settingsMenuOpen) {
         const MenuInputResult result = ports.menu.handleInput(BuildSnapshot(input, pressed), settings);
         if (result.changed) SaveSettings();
         if (result.close) CloseMenusDeferred();

@@ -1,27 +1,34 @@
 #pragma once
 
-// The controller's state, shared with the selection, the menu-input hook and the drawing: all zero
-// at load. Game thread only.
+// The controller's state, shared with the selection, the menu-input hook and the drawing, as it is
+// at load until the first frame. Game thread only.
 
 #include <array>
 #include <cstdint>
 
 namespace ombrix {
 
-extern bool hubInitialized;
-extern std::uint32_t initFailureLines;
-extern std::array<std::uint8_t, 256> keyWasDown;
-extern bool escapeConsumed;
-extern bool escapeLatched;
-extern bool settingsMenuOpen;
-extern bool wheelOpen;
-// The pad's control-disable field in which the hub set its bit, or null.
-extern std::uint16_t* lockedPadControls;
-extern bool inputReleasePending;
-extern std::int32_t wheelHighlight;
-extern float wheelPointerX;
-extern float wheelPointerY;
-extern std::array<std::uint8_t, 30> cheatBufferCopy;
+// Everything the controller keeps between frames.
+struct ControllerState {
+    bool hubInitialized = false;
+    std::uint32_t initFailureLines = 0;
+    std::array<std::uint8_t, 256> keyWasDown{};
+    bool escapeConsumed = false;
+    bool escapeLatched = false;
+    bool settingsMenuOpen = false;
+    bool wheelOpen = false;
+    // The pad's control-disable field in which the hub set its bit, or null.
+    std::uint16_t* lockedPadControls = nullptr;
+    bool inputReleasePending = false;
+    std::int32_t wheelHighlight = -1;
+    float wheelPointerX = 0;
+    float wheelPointerY = 0;
+    std::array<std::uint8_t, 30> cheatBufferCopy{};
+    bool menuInputRefusalLogged = false;
+};
+
+// The one controller state of the module.
+ControllerState& Controller();
 
 inline constexpr std::uint16_t kHubControlBit = 0x4000;
 

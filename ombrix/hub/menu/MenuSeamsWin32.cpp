@@ -20,9 +20,9 @@ namespace {
 DrawHandlerMemory drawMemory;
 
 void FillWheelView(WheelView& view) {
-    view.pointerX = wheelPointerX;
-    view.pointerY = wheelPointerY;
-    view.highlight = wheelHighlight;
+    view.pointerX = Controller().wheelPointerX;
+    view.pointerY = Controller().wheelPointerY;
+    view.highlight = Controller().wheelHighlight;
     for (std::size_t i = 0; i < kWeaponCount; ++i) {
         view.slots[i] = MakeWheelSlotView(weaponStates[i], i < wheelIconRasters.size() ? wheelIconRasters[i] : 0);
     }
@@ -46,7 +46,7 @@ const DrawHandlerSeams& GameDrawSeams() {
 void OnDraw() {
     try {
         const ScreenSize screen = ReadGameScreenSize();
-        const DrawFrameState frame{settingsMenuOpen, wheelOpen, screen.width, screen.height};
+        const DrawFrameState frame{Controller().settingsMenuOpen, Controller().wheelOpen, screen.width, screen.height};
         RunDrawHandler(frame, settingsMenu, settings, GameOverlayBackend(), GameDrawSeams(), drawMemory);
     } catch (...) {
     }

@@ -92,7 +92,7 @@ void HolsterAllWeapons() {
 }
 
 bool SelectWeapon(std::int32_t index, bool refill) {
-    if (selectingWeapon || !hubInitialized || !Ports().isPlayerReady() || index < -1 ||
+    if (selectingWeapon || !Controller().hubInitialized || !Ports().isPlayerReady() || index < -1 ||
         index >= static_cast<std::int32_t>(kWeaponCount)) {
         return false;
     }
@@ -120,7 +120,7 @@ bool SelectWeapon(std::int32_t index, bool refill) {
 }
 
 int SelectForExport(int index, int refill) {
-    if (!hubInitialized && IsModuleIndex(index)) {
+    if (!Controller().hubInitialized && IsModuleIndex(index)) {
         // Without a started hub nothing else is holstered: the module behaves as it does alone.
         if (!Ports().bindWeaponModule(index)) return 0;
         const PluginApiV1& api = pluginApis[static_cast<std::size_t>(index)];
@@ -187,14 +187,15 @@ void NotifyMenuState(bool open) {
 }
 
 void ReleaseMenuInput() {
-    if (lockedPadControls != nullptr) {
-        *lockedPadControls = static_cast<std::uint16_t>(*lockedPadControls & ~kHubControlBit);
+    std::uint16_t*& locked = Controller().lockedPadControls;
+    if (locked != nullptr) {
+        *locked = static_cast<std::uint16_t>(*locked & ~kHubControlBit);
         if (std::uint16_t* word = Ports().gameControlWord()) {
             *word = static_cast<std::uint16_t>(*word & ~kHubControlBit);
         }
-        lockedPadControls = nullptr;
+        locked = nullptr;
     }
-    inputReleasePending = false;
+    Controller().inputReleasePending = false;
     for (const PluginApiV1& api : pluginApis) {
         if (api.menu != nullptr) api.menu(0);
     }

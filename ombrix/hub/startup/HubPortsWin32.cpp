@@ -14,7 +14,7 @@
 #include "ombrix/hub/HubPorts.h"
 #include "ombrix/hub/MenuSeams.h"
 #include "ombrix/hub/controller/PlayerReady.h"
-#include "ombrix/hub/menuinput/MenuInputHook.h"
+#include "ombrix/hub/menuhook/MenuInputHook.h"
 #include "ombrix/hub/selection/ModuleBinding.h"
 #include "ombrix/hub/selection/WeaponSelection.h"
 #include "ombrix/hub/settings/SettingsFile.h"
