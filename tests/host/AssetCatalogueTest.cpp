@@ -234,20 +234,20 @@ protected:
 
 TEST_F(CatalogueFolder, RequiredSoundsDependOnTheWeapon) {
     for (const char* name : ombrix::RequiredSoundFiles(ombrix::kQuellothId)) Touch(name);
-    EXPECT_TRUE(ombrix::AssetFilesExist(folder_, ombrix::RequiredSoundFiles(ombrix::kQuellothId)));
+    EXPECT_TRUE(ombrix::AssetFilesExist(folder_.wstring(), ombrix::RequiredSoundFiles(ombrix::kQuellothId)));
     // Without shock.wav the Quelloth Servant passes and the lightning vardel does not.
-    EXPECT_FALSE(ombrix::AssetFilesExist(folder_, ombrix::RequiredSoundFiles(ombrix::kVardelFireId + 2)));
+    EXPECT_FALSE(ombrix::AssetFilesExist(folder_.wstring(), ombrix::RequiredSoundFiles(ombrix::kVardelFireId + 2)));
     Touch("fire_last.wav");
     Touch("shock.wav");
     Touch("projectile_loop.wav");
-    EXPECT_TRUE(ombrix::AssetFilesExist(folder_, ombrix::RequiredSoundFiles(ombrix::kVardelFireId + 2)));
+    EXPECT_TRUE(ombrix::AssetFilesExist(folder_.wstring(), ombrix::RequiredSoundFiles(ombrix::kVardelFireId + 2)));
     // Wind needs nothing beyond the shared four.
     EXPECT_EQ(4u, ombrix::RequiredSoundFiles(ombrix::kVardelWindId).size());
-    EXPECT_TRUE(ombrix::AssetFilesExist(folder_, {}));
+    EXPECT_TRUE(ombrix::AssetFilesExist(folder_.wstring(), {}));
     // A folder of that name is not a file.
     std::filesystem::create_directories(folder_ / "burn.wav");
     Touch("projectile_loop.wav");
-    EXPECT_FALSE(ombrix::AssetFilesExist(folder_, ombrix::RequiredSoundFiles(ombrix::kVardelFireId)));
+    EXPECT_FALSE(ombrix::AssetFilesExist(folder_.wstring(), ombrix::RequiredSoundFiles(ombrix::kVardelFireId)));
 }
 
 // A [Reload] section in memory.

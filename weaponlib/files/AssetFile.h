@@ -27,5 +27,7 @@ FileProbe ClassifyFileProbe(bool attributesRead, std::uint32_t lastError);
 bool ReadAssetFile(const std::wstring& path, std::uint64_t minBytes, std::uint64_t maxBytes,
                    std::vector<std::uint8_t>& bytes) noexcept;
 FileProbe ProbeAssetFile(const std::wstring& path) noexcept;
+// True only for a file that is there (a folder of that name is not one).
+bool IsAssetFile(const std::wstring& path) noexcept;
 
 }  // namespace weaponlib

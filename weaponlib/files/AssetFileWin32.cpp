@@ -28,4 +28,9 @@ FileProbe ProbeAssetFile(const std::wstring& path) noexcept {
     return ClassifyFileProbe(false, GetLastError());
 }
 
+bool IsAssetFile(const std::wstring& path) noexcept {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
 }  // namespace weaponlib

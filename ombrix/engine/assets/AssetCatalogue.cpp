@@ -1,5 +1,7 @@
 #include "ombrix/engine/assets/AssetCatalogue.h"
 
+#include "weaponlib/files/AssetFile.h"
+
 #include <algorithm>
 
 #include "ombrix/engine/assets/PoseClipFile.h"
@@ -39,9 +41,12 @@ std::vector<const char*> RequiredSoundFiles(std::uint32_t id) {
     return names;
 }
 
-bool AssetFilesExist(const std::filesystem::path& folder, std::span<const char* const> names) {
+bool AssetFilesExist(const std::wstring& folder, std::span<const char* const> names) {
     for (const char* name : names) {
-        if (!std::filesystem::is_regular_file(folder / name)) return false;
+        const std::string narrow(name);
+        if (!weaponlib::IsAssetFile(weaponlib::AssetFilePath(folder, std::wstring(narrow.begin(), narrow.end())))) {
+            return false;
+        }
     }
     return true;
 }

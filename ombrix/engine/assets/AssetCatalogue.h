@@ -6,7 +6,6 @@
 // AssetCatalogueWin32.cpp.
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <span>
 #include <string>
@@ -54,7 +53,7 @@ std::vector<const char*> RequiredSoundFiles(std::uint32_t id);
 
 // True when every name is a regular file in folder (an empty list is true). File-system errors
 // other than absence throw.
-bool AssetFilesExist(const std::filesystem::path& folder, std::span<const char* const> names);
+bool AssetFilesExist(const std::wstring& folder, std::span<const char* const> names);
 
 // The [Reload] section of "runtime.ini" as the catalogue reads it.
 struct ReloadProfile {

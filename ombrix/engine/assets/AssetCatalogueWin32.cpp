@@ -24,12 +24,12 @@ std::wstring Widen(const std::string& ascii) { return std::wstring(ascii.begin()
 
 bool ReadCatalogueFile(const WeaponRuntime& runtime, const char* fileName, std::size_t minBytes,
                        std::vector<std::uint8_t>& bytes) {
-    const std::wstring path = (runtime.assetFolder / fileName).native();
+    const std::wstring path = weaponlib::AssetFilePath(runtime.assetFolder, Widen(fileName));
     return weaponlib::ReadAssetFile(path, minBytes, kCatalogueFileMaxBytes, bytes);
 }
 
-ReloadProfile RuntimeIniReloadSection(const std::filesystem::path& folder) {
-    const std::wstring ini = (folder / L"runtime.ini").native();
+ReloadProfile RuntimeIniReloadSection(const std::wstring& folder) {
+    const std::wstring ini = weaponlib::AssetFilePath(folder, L"runtime.ini");
     ReloadProfile profile;
     profile.readInt = [ini](const std::string& key, std::uint32_t fallback) {
         return static_cast<std::uint32_t>(
@@ -45,7 +45,9 @@ ReloadProfile RuntimeIniReloadSection(const std::filesystem::path& folder) {
         }
         return narrow;
     };
-    profile.fileExists = [folder](const std::string& file) { return std::filesystem::is_regular_file(folder / file); };
+    profile.fileExists = [folder](const std::string& file) {
+        return weaponlib::IsAssetFile(weaponlib::AssetFilePath(folder, Widen(file)));
+    };
     return profile;
 }
 
@@ -73,7 +75,7 @@ bool LoadMuzzleCurve(const WeaponRuntime& runtime, const char* fileName, MuzzleC
 
 bool WeaponRuntime::LoadCatalogue() {
     if (!HasCustomPoses(Id())) return true;
-    const std::wstring folder = assetFolder.native();
+    const std::wstring& folder = assetFolder;
     const auto fail = [](const char* text) {
         LogEngine(text);
         return false;
@@ -115,7 +117,7 @@ bool WeaponRuntime::LoadCatalogue() {
     // 5. Required sounds.
     const std::vector<const char*> required = RequiredSoundFiles(Id());
     if (!AssetFilesExist(assetFolder, required)) return fail(kCatalogueSoundsText);
-    hasLastShotSound = std::filesystem::is_regular_file(assetFolder / "fire_last.wav") ? 1 : 0;
+    hasLastShotSound = weaponlib::IsAssetFile(weaponlib::AssetFilePath(assetFolder, L"fire_last.wav")) ? 1 : 0;
     // 6. Reload cues.
     switch (ReadReloadCueList(RuntimeIniReloadSection(assetFolder), actionMotion.track.durationMs, animDurationMs,
                               reloadCues)) {

@@ -20,7 +20,13 @@ bool ReadFromStream(void* source, std::uint8_t* out, std::size_t bytes) {
         static_cast<std::ifstream*>(source)->read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(bytes)));
 }
 
-std::filesystem::path HostPath(const std::wstring& path) { return std::filesystem::path(path); }
+// The modules join paths with backslashes; here they separate folders too.
+std::filesystem::path HostPath(std::wstring path) {
+    for (wchar_t& c : path) {
+        if (c == L'\\') c = L'/';
+    }
+    return std::filesystem::path(path);
+}
 
 }  // namespace
 
@@ -49,6 +55,15 @@ FileProbe ProbeAssetFile(const std::wstring& path) noexcept {
         return present ? FileProbe::Present : FileProbe::Absent;
     } catch (...) {
         return FileProbe::Failed;
+    }
+}
+
+bool IsAssetFile(const std::wstring& path) noexcept {
+    try {
+        std::error_code error;
+        return std::filesystem::is_regular_file(HostPath(path), error);
+    } catch (...) {
+        return false;
     }
 }
 
