@@ -1,7 +1,7 @@
 #include "ombrix/engine/vardel/reactions/VardelReactions.h"
 
-// Placeholders until the hit animations and the electric disable arrive: nothing starts, nothing
-// is held, no association is ours, no vehicle is disabled.
+// Placeholders until the hit animations arrive: nothing starts, nothing is held, no association
+// is ours.
 
 namespace ombrix {
 
@@ -9,8 +9,5 @@ void StartVardelHitAnimation(VardelVictim&, std::uint32_t) {}
 void UpdateVardelHitAnimation(VardelVictim&, std::uint32_t) {}
 game::CAnimBlendAssociation* FindVardelHitAssociation(const VardelVictim&) { return nullptr; }
 void HoldVardelVictimAnimations(VardelVictim&, bool) {}
-void ElectricDisableVehicle(const VardelEntityRef&, std::uint32_t) {}
-void UpdateDisabledVehicles(std::uint32_t) {}
-void VardelSystem::ResetDisabledVehicles(bool) {}
 
 }  // namespace ombrix
