@@ -150,6 +150,7 @@ const VardelGame& GameVardelTable() { return kGame; }
 
 void InstallVardelGame() {
     SetVardelGame(&kGame);
+    InstallVardelVehicleGame();
     SetTraceOutput(&GameTraceOutput());
 }
 

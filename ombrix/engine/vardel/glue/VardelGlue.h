@@ -11,6 +11,8 @@ struct VardelGame;
 const VardelGame& GameVardelTable();
 // The game's table and the trace files' output put in use (engine start, 32-bit build only).
 void InstallVardelGame();
+// The lightning disable's table over the game (32-bit build only).
+void InstallVardelVehicleGame();
 // Fills the engine's elemental-weapon seams with this system's operations.
 void InstallVardelSeams(EngineSeams& seams);
 

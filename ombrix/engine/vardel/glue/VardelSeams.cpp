@@ -1,5 +1,6 @@
 #include "ombrix/engine/services/EngineSeams.h"
 #include "ombrix/engine/vardel/effects/VardelEffects.h"
+#include "ombrix/engine/vardel/electric/VardelElectricDisable.h"
 #include "ombrix/engine/vardel/glue/VardelGlue.h"
 #include "ombrix/engine/vardel/state/VardelHitAnimations.h"
 #include "ombrix/engine/vardel/state/VardelPresentation.h"
@@ -29,6 +30,7 @@ void InstallVardelSeams(EngineSeams& s) {
     };
     s.releaseVardelHitAnimationReference = &ReleaseVardelHitAnimationReference;
     s.setVardelAudioPaused = &SetVardelAudioPaused;
+    s.isElectricDisabledVehicle = [](void* vehicle) { return IsElectricDisabledVehicle(vehicle); };
 }
 
 }  // namespace ombrix
