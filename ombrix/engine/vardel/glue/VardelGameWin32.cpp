@@ -151,6 +151,7 @@ const VardelGame& GameVardelTable() { return kGame; }
 void InstallVardelGame() {
     SetVardelGame(&kGame);
     InstallVardelVehicleGame();
+    InstallVardelHitAnimationGame();
     SetTraceOutput(&GameTraceOutput());
 }
 

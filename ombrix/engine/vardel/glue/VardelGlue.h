@@ -13,6 +13,8 @@ const VardelGame& GameVardelTable();
 void InstallVardelGame();
 // The lightning disable's table over the game (32-bit build only).
 void InstallVardelVehicleGame();
+// The hit animation's table over the game's animation system (32-bit build only).
+void InstallVardelHitAnimationGame();
 // Fills the engine's elemental-weapon seams with this system's operations.
 void InstallVardelSeams(EngineSeams& seams);
 
