@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cwchar>
+#include <string>
+#include <vector>
+
 #include "game/FieldAccess.h"
 #include "ombrix/engine/vardel/electric/VardelElectricDisable.h"
 #include "ombrix/engine/vardel/reactions/VardelReactions.h"
 #include "ombrix/engine/vardel/state/VardelEntity.h"
+#include "ombrix/engine/vardel/trace/VardelTrace.h"
 #include "tests/fixtures/FakeVardelGame.h"
 #include "tests/fixtures/FakeVardelVehicleGame.h"
 
@@ -11,12 +16,34 @@ using namespace ombrix;
 
 namespace {
 
+std::vector<std::string> lines;
+std::uint32_t ReadVariable(const wchar_t*, wchar_t* buffer, std::uint32_t) {
+    std::wcscpy(buffer, L"trace.jsonl");
+    return 11;
+}
+void Append(const wchar_t*, const char* line, std::size_t n) { lines.emplace_back(line, n); }
+const TraceOutput kRecorder{&ReadVariable, &Append};
+int LinesWith(const std::string& part) {
+    int n = 0;
+    for (const auto& l : lines) n += l.find(part) != std::string::npos;
+    return n;
+}
+
 std::uint8_t& Flags428(void* v) { return game::FieldAt<std::uint8_t>(v, 0x428); }
 std::uint8_t& Flags42D(void* v) { return game::FieldAt<std::uint8_t>(v, 0x42D); }
 std::uint32_t& Status(void* v) { return game::FieldAt<std::uint32_t>(v, 0x4F8); }
 
 class VardelElectricServiceTest : public ::testing::Test {
 protected:
+    void SetUp() override {
+        lines.clear();
+        ResetTraceWriters();
+        SetTraceOutput(&kRecorder);
+    }
+    void TearDown() override {
+        SetTraceOutput(nullptr);
+        ResetTraceWriters();
+    }
     fixtures::FakeVardelGame game;
     fixtures::FakeVardelVehicleGame vehicles{game};
 
@@ -48,6 +75,8 @@ TEST_F(VardelElectricServiceTest, LightningDisablesOnceAndASecondHitRestartsTheT
     EXPECT_EQ(0x00, Flags428(v));
     EXPECT_EQ(7u, Status(v));
     EXPECT_EQ(1, vehicles.registerCalls);
+    EXPECT_EQ(1, LinesWith("\"event\":\"electric-disable\",\"kind\":2,\"time\":1000"));
+    EXPECT_EQ(1, LinesWith("until-despawn"));
     EXPECT_EQ(3000u, RecordOf(v).disableTime);
     EXPECT_EQ(3000u, RecordOf(v).nextExitTime);
     EXPECT_EQ(2900u, RecordOf(v).lastSparkTime);
@@ -127,9 +156,11 @@ TEST_F(VardelElectricServiceTest, ATaskPoolOfFifteenPostponesTheExit) {
     EXPECT_TRUE(vehicles.given.empty());
     EXPECT_TRUE(vehicles.tasks.empty());
     EXPECT_EQ(0, vehicles.tasksTaken);
+    EXPECT_EQ(1, LinesWith("task-capacity-retry"));
     vehicles.tasksFree = 16;
     UpdateDisabledVehicles(1750);
     EXPECT_EQ(1u, vehicles.given.size());
+    EXPECT_EQ(1, LinesWith("native-leave-car"));
 }
 
 TEST_F(VardelElectricServiceTest, AWreckGetsNoExitsNorSparksButStaysDisabled) {
