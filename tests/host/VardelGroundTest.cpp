@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "ombrix/engine/vardel/ground/VardelGroundOffset.h"
@@ -157,4 +158,45 @@ TEST(VardelSkinSnapshotTest, CachedSnapshotKeptOnlyWhileUnchangedAndYoung) {
     r.skinVertices.clear();
     key.vertexCount = 0;
     EXPECT_FALSE(ombrix::IsVardelSkinSnapshotFresh(r, key, 1100));
+}
+
+TEST(VardelSkinSnapshotTest, RebuildTakesEveryAtomicOrNothing) {
+    std::vector<float> skinToBone(16 * 2, 0.0f);
+    for (int b = 0; b < 2; ++b) {
+        skinToBone[16 * b + 0] = skinToBone[16 * b + 5] = skinToBone[16 * b + 10] = 1.0f;
+        skinToBone[16 * b + 14] = static_cast<float>(b);  // bone b lies b higher
+    }
+    const float positions[3][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    const float weights[3][4] = {{1, 0, 0, 0}, {0.5f, 0.5f, 0, 0}, {1, 0, 0, 0}};
+    const std::uint8_t indices[3][4] = {{0, 0, 0, 0}, {0, 1, 0, 0}, {1, 0, 0, 0}};
+    const ombrix::VardelSkinSource good{positions, 3, weights, indices, 2, skinToBone.data()};
+
+    auto r = std::make_unique<ombrix::VardelVictim>();
+    const ombrix::VardelSkinSource two[2] = {good, good};
+    ASSERT_TRUE(ombrix::RebuildVardelSkinVertices(*r, two, 2, 32));
+    ASSERT_EQ(6u, r->skinVertices.size());
+    EXPECT_FLOAT_EQ(1.0f, r->skinVertices[2].positions[0][2]);  // through bone 1's matrix
+
+    struct Case {
+        const char* name;
+        ombrix::VardelSkinSource source;
+        std::uint32_t nodeCount;
+    } cases[] = {
+        {"more bones than the hierarchy has nodes", good, 1},
+        {"no weights", {positions, 3, nullptr, indices, 2, skinToBone.data()}, 32},
+        {"no bones", {positions, 3, weights, indices, 0, skinToBone.data()}, 32},
+        {"more than 8192 vertices", {positions, 8193, weights, indices, 2, skinToBone.data()}, 32},
+    };
+    for (const Case& c : cases) {
+        const ombrix::VardelSkinSource withGood[2] = {good, c.source};
+        EXPECT_FALSE(ombrix::RebuildVardelSkinVertices(*r, withGood, 2, c.nodeCount)) << c.name;
+        EXPECT_TRUE(r->skinVertices.empty()) << c.name;
+    }
+    // A vertex that breaks the weight rules discards the whole snapshot.
+    const std::uint8_t badIndices[3][4] = {{0, 0, 0, 0}, {0, 2, 0, 0}, {1, 0, 0, 0}};
+    const ombrix::VardelSkinSource bad{positions, 3, weights, badIndices, 2, skinToBone.data()};
+    EXPECT_FALSE(ombrix::RebuildVardelSkinVertices(*r, &bad, 1, 32));
+    EXPECT_TRUE(r->skinVertices.empty());
+    const std::vector<ombrix::VardelSkinSource> seventeen(17, good);
+    EXPECT_FALSE(ombrix::RebuildVardelSkinVertices(*r, seventeen.data(), 17, 32));
 }

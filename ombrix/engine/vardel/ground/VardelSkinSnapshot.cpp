@@ -1,6 +1,7 @@
 #include "ombrix/engine/vardel/ground/VardelSkinSnapshot.h"
 
 #include <cmath>
+#include <new>
 
 namespace ombrix {
 
@@ -60,6 +61,44 @@ bool LowestVardelSkinZ(const VardelSkinVertex* vertices, std::size_t count, cons
     }
     if (count == 0) return false;
     minZ = lowest;
+    return true;
+}
+
+bool RebuildVardelSkinVertices(VardelVictim& r, const VardelSkinSource* sources, std::uint32_t count,
+                               std::uint32_t nodeCount) noexcept {
+    r.skinVertices.clear();
+    if (count == 0 || count > kVardelSkinMaxAtomics) return false;
+    std::uint32_t total = 0;
+    for (std::uint32_t a = 0; a < count; ++a) {
+        if (sources[a].vertexCount == 0 || sources[a].vertexCount > kVardelSkinMaxVertices) return false;
+        total += sources[a].vertexCount;
+    }
+    if (total > kVardelSkinMaxVertices) return false;
+    try {
+        r.skinVertices.resize(total);
+    } catch (const std::bad_alloc&) {
+        r.skinVertices.clear();
+        return false;
+    }
+    VardelBoneMatrix work[kVardelSkinMaxBones];
+    std::uint32_t out = 0;
+    for (std::uint32_t a = 0; a < count; ++a) {
+        const VardelSkinSource& src = sources[a];
+        if (src.boneCount == 0 || src.boneCount > kVardelSkinMaxBones || src.boneCount > nodeCount ||
+            src.positions == nullptr || src.weights == nullptr || src.indices == nullptr || src.skinToBone == nullptr) {
+            r.skinVertices.clear();
+            return false;
+        }
+        for (auto& m : work) m = VardelBoneMatrix{};
+        for (std::uint32_t b = 0; b < src.boneCount; ++b) work[b] = VardelBoneMatrixFrom(src.skinToBone + 16 * b);
+        for (std::uint32_t v = 0; v < src.vertexCount; ++v) {
+            if (!BuildVardelSkinVertex(src.positions[v], src.weights[v], src.indices[v], src.boneCount, work,
+                                       r.skinVertices[out++])) {
+                r.skinVertices.clear();
+                return false;
+            }
+        }
+    }
     return true;
 }
 

@@ -37,6 +37,23 @@ bool BuildVardelSkinVertex(const float position[3], const float weights[4], cons
 bool LowestVardelSkinZ(const VardelSkinVertex* vertices, std::size_t count, const VardelBoneMatrix* nodes,
                        std::uint32_t nodeCount, float& minZ);
 
+// One skinned atomic as the game's skin getters give it: vertex positions, per-vertex weights and
+// bone indices, and the skin-to-bone matrices (16 floats per bone).
+struct VardelSkinSource {
+    const float (*positions)[3] = nullptr;
+    std::uint32_t vertexCount = 0;
+    const float (*weights)[4] = nullptr;
+    const std::uint8_t (*indices)[4] = nullptr;
+    std::uint32_t boneCount = 0;
+    const float* skinToBone = nullptr;
+};
+
+// Rebuilds the record's vertices from up to 16 atomics of at most 8192 vertices in all; each skin
+// needs 1..128 bones (no more than the hierarchy's nodes) and its arrays. Any failure, an
+// allocation's included, empties the snapshot and returns false; nothing is thrown.
+bool RebuildVardelSkinVertices(VardelVictim& record, const VardelSkinSource* sources, std::uint32_t count,
+                               std::uint32_t nodeCount) noexcept;
+
 // What the cached snapshot was taken from; it is used again while all of it is unchanged, it holds
 // vertices and it is younger than 500 ms.
 struct VardelSkinSnapshotKey {
