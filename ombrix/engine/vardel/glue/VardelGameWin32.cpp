@@ -152,6 +152,7 @@ void InstallVardelGame() {
     SetVardelGame(&kGame);
     InstallVardelVehicleGame();
     InstallVardelHitAnimationGame();
+    InstallVardelGroundGame();
     SetTraceOutput(&GameTraceOutput());
 }
 

@@ -15,6 +15,8 @@ void InstallVardelGame();
 void InstallVardelVehicleGame();
 // The hit animation's table over the game's animation system (32-bit build only).
 void InstallVardelHitAnimationGame();
+// The ground correction's table over the skin plug-in and the ground query (32-bit build only).
+void InstallVardelGroundGame();
 // Fills the engine's elemental-weapon seams with this system's operations.
 void InstallVardelSeams(EngineSeams& seams);
 
