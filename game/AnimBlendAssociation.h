@@ -13,6 +13,7 @@ namespace game {
 struct CAnimBlendAssociation;
 
 namespace anim_association {
+inline constexpr std::uint32_t kWord0E = 0x0E;        // uint16, read by the dead-ped restore
 inline constexpr std::uint32_t kHierarchy = 0x14;     // CAnimBlendHierarchy*
 inline constexpr std::uint32_t kBlendAmount = 0x18;   // float
 inline constexpr std::uint32_t kBlendDelta = 0x1C;    // float, per second

@@ -33,6 +33,7 @@ namespace {
 
 constexpr std::uint32_t kFire = 0;
 constexpr std::uint32_t kIce = 1;
+constexpr std::uint32_t kLightning = 2;
 
 #define THISCALL __attribute__((thiscall))
 
@@ -113,6 +114,10 @@ void* THISCALL AddEvent(void*, void* event, bool) {
 void THISCALL DamageVehicle(void*, void*, std::uint32_t, float amount, game::RwV3d) {
     world->vehicleDamage.push_back(amount);
 }
+// The reference registry: which entity pointer slots the game would clear on deletion.
+std::vector<void**> registeredSlots;
+void THISCALL RegisterReference(void*, void** slot) { registeredSlots.push_back(slot); }
+void THISCALL CleanUpOldReference(void*, void** slot) { std::erase(registeredSlots, slot); }
 
 void PlaceVardelRoutines() {
     PlaceRoutine(0x534250, &BoundCentre);
@@ -125,6 +130,8 @@ void PlaceVardelRoutines() {
     PlaceRoutine(0x5DEF60, &LocalDirection);
     PlaceRoutine(0x4AB420, &AddEvent);
     PlaceRoutine(0x6D7C90, &DamageVehicle);
+    PlaceRoutine(0x571B70, &RegisterReference);
+    PlaceRoutine(0x571A00, &CleanUpOldReference);
 }
 
 template <class T>
@@ -320,6 +327,64 @@ TEST_F(VardelScenario, IceShotAtAVehicleDamagesItAtItsHashedTimeAndNotBefore) {
     ASSERT_EQ(world->vehicleDamage.size(), 1u);
     EXPECT_FLOAT_EQ(world->vehicleDamage[0], 280.0f);
     EXPECT_EQ(Trace("damage-car").size(), 1u);
+}
+
+TEST_F(VardelScenario, LightningDisablesACarUntilTheResetRestoresAndUnregistersIt) {
+    Start(L"vardel-lightning-car", fixtures::WriteVardelHitIfp());
+    if (HasFatalFailure()) return;
+    LoadAndBind(kLightning);
+    registeredSlots.clear();
+    // A vehicle pool of two slots; the car in slot 1 with flag byte 5.
+    auto* pool = static_cast<game::Pool*>(GameAlloc(sizeof(game::Pool)));
+    pool->objects = static_cast<std::uint8_t*>(GameAlloc(2 * game::kVehicleSize));
+    pool->byteMap = static_cast<std::int8_t*>(GameAlloc(2));
+    pool->size = 2;
+    pool->byteMap[0] = static_cast<std::int8_t>(0x80);
+    pool->byteMap[1] = 5;
+    GameValue<game::Pool*>(game::kVehiclePoolPointer) = pool;
+    void* car = pool->objects + game::kVehicleSize;
+    Field<std::uint8_t>(car, 0x36) = 2;
+    Field<game::RwV3d>(car, 4) = {0, 8, 1};
+    Field<std::uint8_t>(car, 0x1C) = 1;
+    Field<float>(car, 0x8C) = 1500.0f;
+    Field<float>(car, 0x4C0) = 1000.0f;
+    Field<std::uint32_t>(car, 0x384) = 1;
+    Field<void*>(car, 0x18) = GameAlloc(0x40);
+    Field<std::uint8_t>(car, 0x428) = 0x50;
+    Field<std::uint32_t>(car, 0x4F8) = 1;
+    auto* matrix = static_cast<game::RwMatrix*>(GameAlloc(sizeof(game::RwMatrix)));
+    matrix->right = {1, 0, 0};
+    matrix->up = {0, 1, 0};
+    matrix->at = {0, 0, 1};
+    matrix->pos = {0, 8, 1};
+    Field<game::RwMatrix*>(car, 0x14) = matrix;
+    world->spheres.push_back({car, 1.5f});
+
+    const game::RwV3d muzzle{0, 0, 1}, direction{0, 1, 0}, camera{0, -4, 2};
+    ASSERT_EQ(Export<EngineTestVardelFire>("EngineTest_VardelFire")(kLightning, &muzzle, &direction, Owner(), 100000,
+                                                                      &camera, &direction),
+              1);
+    const auto update = Export<EngineTestVardelUpdate>("EngineTest_VardelUpdate");
+    for (std::uint32_t t = 100000; t <= 100400; t += 20) update(t, 0.02f);
+    ASSERT_EQ(Trace("electric-disable").size(), 1u) << AllTrace();
+    EXPECT_NE(Trace("electric-disable")[0].find("\"target\":261"), std::string::npos);
+    EXPECT_EQ(Field<std::uint8_t>(car, 0x42D) & 0x02, 0x02);
+    EXPECT_EQ(Field<std::uint8_t>(car, 0x428) & 0x50, 0);
+    EXPECT_EQ(Field<std::uint32_t>(car, 0x4F8), 7u);
+    EXPECT_EQ(registeredSlots.size(), 1u);
+    EXPECT_EQ(Export<EngineTestIsElectricDisabled>("EngineTest_IsElectricDisabled")(car), 1);
+
+    // The game lets it go meanwhile: the service holds it.
+    Field<std::uint32_t>(car, 0x4F8) = 1;
+    update(100420, 0.02f);
+    EXPECT_EQ(Field<std::uint32_t>(car, 0x4F8), 7u);
+
+    Export<EngineTestVardelReset>("EngineTest_VardelReset")(1);
+    EXPECT_EQ(Field<std::uint8_t>(car, 0x42D) & 0x02, 0);
+    EXPECT_EQ(Field<std::uint8_t>(car, 0x428) & 0x50, 0x50);
+    EXPECT_EQ(Field<std::uint32_t>(car, 0x4F8), 1u);
+    EXPECT_TRUE(registeredSlots.empty());
+    EXPECT_EQ(Export<EngineTestIsElectricDisabled>("EngineTest_IsElectricDisabled")(car), 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "ombrix/engine/vardel/effects/VardelEffects.h"
 #include "ombrix/engine/vardel/frame/VardelProjectiles.h"
+#include "ombrix/engine/vardel/ground/VardelGroundGame.h"
 #include "ombrix/engine/vardel/reactions/VardelReactions.h"
 #include "ombrix/engine/vardel/state/VardelEntity.h"
 
@@ -28,16 +29,7 @@ void VardelSystem::Update(std::uint32_t now, float dt) {
 
 void VardelSystem::Reset(bool restore) {
     camera = VardelCameraSnapshot{};
-    if (groundSave.applied) {
-        // The ground correction's restore arrives with the hit animations; until then nothing can
-        // be applied here.
-        groundSave.applied = 0;
-        groundSave.ped = VardelEntityRef{};
-        groundSave.clump = nullptr;
-        groundSave.hierarchy = nullptr;
-        groundSave.matrices = nullptr;
-        groundSave.nodeCount = 0;
-    }
+    ResetVardelGroundSave(groundSave, restore);
     for (VardelVictim& v : victims) ReleaseVardelVictim(v, restore);
     for (VardelProjectile& p : projectiles) FreeVardelProjectile(p);
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(kVardelLoopCount); ++i) {

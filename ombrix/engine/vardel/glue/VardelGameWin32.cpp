@@ -150,6 +150,9 @@ const VardelGame& GameVardelTable() { return kGame; }
 
 void InstallVardelGame() {
     SetVardelGame(&kGame);
+    InstallVardelVehicleGame();
+    InstallVardelHitAnimationGame();
+    InstallVardelGroundGame();
     SetTraceOutput(&GameTraceOutput());
 }
 

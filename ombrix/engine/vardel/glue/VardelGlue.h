@@ -11,6 +11,12 @@ struct VardelGame;
 const VardelGame& GameVardelTable();
 // The game's table and the trace files' output put in use (engine start, 32-bit build only).
 void InstallVardelGame();
+// The lightning disable's table over the game (32-bit build only).
+void InstallVardelVehicleGame();
+// The hit animation's table over the game's animation system (32-bit build only).
+void InstallVardelHitAnimationGame();
+// The ground correction's table over the skin plug-in and the ground query (32-bit build only).
+void InstallVardelGroundGame();
 // Fills the engine's elemental-weapon seams with this system's operations.
 void InstallVardelSeams(EngineSeams& seams);
 

@@ -1,6 +1,8 @@
 #include "ombrix/engine/services/EngineSeams.h"
 #include "ombrix/engine/vardel/effects/VardelEffects.h"
+#include "ombrix/engine/vardel/electric/VardelElectricDisable.h"
 #include "ombrix/engine/vardel/glue/VardelGlue.h"
+#include "ombrix/engine/vardel/ground/VardelGroundGame.h"
 #include "ombrix/engine/vardel/state/VardelHitAnimations.h"
 #include "ombrix/engine/vardel/state/VardelPresentation.h"
 #include "ombrix/engine/vardel/targeting/VardelTargeting.h"
@@ -29,6 +31,9 @@ void InstallVardelSeams(EngineSeams& s) {
     };
     s.releaseVardelHitAnimationReference = &ReleaseVardelHitAnimationReference;
     s.setVardelAudioPaused = &SetVardelAudioPaused;
+    s.isElectricDisabledVehicle = [](void* vehicle) { return IsElectricDisabledVehicle(vehicle); };
+    s.applyVardelGroundOffset = [](game::CPed* ped) { return ApplyVardelGroundOffset(ped); };
+    s.restoreVardelGroundOffset = [](game::CPed* ped) { RestoreVardelGroundOffset(ped); };
 }
 
 }  // namespace ombrix

@@ -145,11 +145,18 @@ struct VardelVictim {
     VardelVictim() = default;
 };
 
-// One vehicle pool slot's electric disable (filled by the disable code).
+// One vehicle pool slot's electric disable. The vehicle's entity slot is registered with the game
+// while active, so that the game clears it when the vehicle is deleted.
 struct VardelDisabledVehicle {
-    std::uint8_t active = 0;
     VardelEntityRef vehicle;
-    std::uint32_t nextExitMs = 0;
+    std::uint8_t active = 0;
+    std::uint8_t savedBit4 = 0;  // bit 4 of +0x428 before the disable
+    std::uint8_t savedBit1 = 0;  // bit 1 of +0x42D
+    std::uint8_t savedBit6 = 0;  // bit 6 of +0x428
+    std::uint32_t savedStatus = 0;
+    std::uint32_t disableTime = 0;
+    std::uint32_t lastSparkTime = 0;
+    std::uint32_t nextExitTime = 0;
 };
 
 struct VardelCameraSnapshot {
