@@ -21,7 +21,9 @@ file(GLOB FIXTURE_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/fixtures/
 add_library(fixtures STATIC ${FIXTURE_SOURCES} "${CMAKE_SOURCE_DIR}/cmake/empty.cpp")
 target_link_libraries(fixtures PUBLIC core)
 
-file(GLOB HOST_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/host/*.cpp")
+# The host tests, grouped in folders as the sources are; support/ holds what they link, not tests.
+file(GLOB_RECURSE HOST_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/host/*.cpp")
+list(FILTER HOST_TEST_SOURCES EXCLUDE REGEX "/tests/host/support/")
 add_executable(host_tests ${HOST_TEST_SOURCES})
 target_link_libraries(host_tests PRIVATE fixtures core GTest::gtest_main GTest::gmock)
 include(GoogleTest)

@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "tests/host/ZimbleTestWorld.h"
+#include "tests/host/engine/zimble/ZimbleTestWorld.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "ombrix/engine/zimble/ZimbleRules.h"
-#include "tests/host/ZimbleTestWorld.h"
+#include "tests/host/engine/zimble/ZimbleTestWorld.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "ombrix/engine/zimble/ZimblePresentation.h"
-#include "tests/host/ZimbleTestWorld.h"
+#include "tests/host/engine/zimble/ZimbleTestWorld.h"
 
 namespace {
 
