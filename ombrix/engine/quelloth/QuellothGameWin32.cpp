@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "game/AnimBlendAssociation.h"
@@ -29,6 +30,7 @@
 #include "game/WorldObjects.h"
 #include "game/WorldQueries.h"
 #include "ombrix/engine/quelloth/QuellothGame.h"
+#include "ombrix/engine/render/RenderStateScope.h"
 #include "weaponlib/guards/HookSiteGuards.h"
 #include "weaponlib/guards/PoolProbe.h"
 #include "weaponlib/guards/PoolSlot.h"
@@ -54,12 +56,19 @@ const wchar_t* QuellothTracePath() {
     return path;
 }
 
-constexpr std::int32_t kSavedStates[11] = {game::rwRENDERSTATETEXTURERASTER,   game::rwRENDERSTATEZWRITEENABLE,
-                                           game::rwRENDERSTATEZTESTENABLE,     game::rwRENDERSTATEVERTEXALPHAENABLE,
-                                           game::rwRENDERSTATESRCBLEND,        game::rwRENDERSTATEDESTBLEND,
-                                           game::rwRENDERSTATECULLMODE,        game::rwRENDERSTATEFOGENABLE,
-                                           game::rwRENDERSTATETEXTUREFILTER,   game::rwRENDERSTATETEXTUREADDRESSU,
-                                           game::rwRENDERSTATETEXTUREADDRESSV};
+// The portal's states: the effects' defaults with the texture addressing clamped per axis and the
+// destination blend left to each draw.
+void SetPortalRenderStates(const RenderStateAccess& access) {
+    access.set(game::rwRENDERSTATEZWRITEENABLE, 0);
+    access.set(game::rwRENDERSTATEZTESTENABLE, 1);
+    access.set(game::rwRENDERSTATEVERTEXALPHAENABLE, 1);
+    access.set(game::rwRENDERSTATESRCBLEND, game::rwBLENDSRCALPHA);
+    access.set(game::rwRENDERSTATECULLMODE, game::rwCULLMODECULLNONE);
+    access.set(game::rwRENDERSTATEFOGENABLE, 0);
+    access.set(game::rwRENDERSTATETEXTUREFILTER, game::rwFILTERLINEAR);
+    access.set(game::rwRENDERSTATETEXTUREADDRESSU, game::rwTEXTUREADDRESSCLAMP);
+    access.set(game::rwRENDERSTATETEXTUREADDRESSV, game::rwTEXTUREADDRESSCLAMP);
+}
 
 void* StateValue(std::uint32_t value) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(value)); }
 
@@ -278,24 +287,8 @@ public:
             game::RwIm3DEnd();
         }
     }
-    void BeginPortalRenderStates() override {
-        for (int i = 0; i < 11; ++i) {
-            saved_[i] = 0;
-            game::RwRenderStateGet(kSavedStates[i], &saved_[i]);
-        }
-        game::RwRenderStateSet(game::rwRENDERSTATEZWRITEENABLE, StateValue(0));
-        game::RwRenderStateSet(game::rwRENDERSTATEZTESTENABLE, StateValue(1));
-        game::RwRenderStateSet(game::rwRENDERSTATEVERTEXALPHAENABLE, StateValue(1));
-        game::RwRenderStateSet(game::rwRENDERSTATESRCBLEND, StateValue(game::rwBLENDSRCALPHA));
-        game::RwRenderStateSet(game::rwRENDERSTATECULLMODE, StateValue(game::rwCULLMODECULLNONE));
-        game::RwRenderStateSet(game::rwRENDERSTATEFOGENABLE, StateValue(0));
-        game::RwRenderStateSet(game::rwRENDERSTATETEXTUREFILTER, StateValue(game::rwFILTERLINEAR));
-        game::RwRenderStateSet(game::rwRENDERSTATETEXTUREADDRESSU, StateValue(game::rwTEXTUREADDRESSCLAMP));
-        game::RwRenderStateSet(game::rwRENDERSTATETEXTUREADDRESSV, StateValue(game::rwTEXTUREADDRESSCLAMP));
-    }
-    void EndPortalRenderStates() override {
-        for (int i = 0; i < 11; ++i) game::RwRenderStateSet(kSavedStates[i], StateValue(saved_[i]));
-    }
+    void BeginPortalRenderStates() override { states_.emplace(GameRenderStateAccess(), &SetPortalRenderStates); }
+    void EndPortalRenderStates() override { states_.reset(); }
     void AddPointLight(const game::RwV3d& position, float radius, float r, float g, float b) override {
         game::AddPointLight(position, radius, r, g, b);
     }
@@ -312,7 +305,8 @@ public:
     }
 
 private:
-    std::uint32_t saved_[11] = {};
+    // Held from BeginPortalRenderStates to EndPortalRenderStates.
+    std::optional<RenderStateScope> states_;
 };
 
 }  // namespace
