@@ -4,12 +4,13 @@
 #include "ombrix/engine/vardel/frame/VardelProjectiles.h"
 #include "ombrix/engine/vardel/reactions/VardelReactions.h"
 #include "ombrix/engine/vardel/state/VardelEntity.h"
+#include "weaponlib/records/BuiltAtLoad.h"
 
 namespace ombrix {
 
 VardelSystem& Vardels() {
-    static VardelSystem system;
-    return system;
+    static weaponlib::BuiltAtLoad<VardelSystem> system;
+    return system.Get();
 }
 
 void VardelSystem::Update(std::uint32_t now, float dt) {
