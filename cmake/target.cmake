@@ -1,9 +1,11 @@
 # Target build: the three 32-bit .asi modules and the 32-bit Windows test programs run under Wine.
 enable_testing()
 
-add_compile_options(-Wall -Wextra -msse2 -mfpmath=sse -fno-strict-aliasing -ffunction-sections -fdata-sections)
+# Functions only get sections of their own: the PE compiler puts a zero-filled object with a section
+# of its own in initialised data, so the engine's large zero-filled state would be stored in the file.
+add_compile_options(-Wall -Wextra -msse2 -mfpmath=sse -fno-strict-aliasing -ffunction-sections)
 # Every module and test program carries its own runtime: only DLLs that ship with Windows remain;
-# of it and of our own code, only what is reached is kept.
+# of it and of our own code, only the functions reached are kept.
 add_link_options(-static -static-libgcc -static-libstdc++ -Wl,--gc-sections)
 
 # The project's Wine runner (scripts/wine32): runs one PE32 program and passes its exit code on.

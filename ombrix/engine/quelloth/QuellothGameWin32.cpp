@@ -1,21 +1,15 @@
 // The portal weapon's game: each entry one call of the game, RenderWare or the bank, or one read
-// of the game's data. The damage follows the elemental weapons' ped damage; the trace line is the
-// Quelloth trace file's.
+// of the game's data. Ped damage and the trace line are the elemental weapons' own.
 
 #include <windows.h>
 
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <mutex>
+#include <optional>
 #include <string>
 
 #include "game/AnimBlendAssociation.h"
 #include "game/AnimManager.h"
 #include "game/Camera.h"
 #include "game/Coronas.h"
-#include "game/DamageEvent.h"
 #include "game/EntityPools.h"
 #include "game/FieldAccess.h"
 #include "game/Im3D.h"
@@ -29,6 +23,10 @@
 #include "game/WorldObjects.h"
 #include "game/WorldQueries.h"
 #include "ombrix/engine/quelloth/QuellothGame.h"
+#include "ombrix/engine/render/RenderStateScope.h"
+#include "ombrix/engine/vardel/damage/VardelDamage.h"
+#include "ombrix/engine/vardel/state/VardelEntity.h"
+#include "ombrix/engine/vardel/trace/VardelTrace.h"
 #include "weaponlib/guards/HookSiteGuards.h"
 #include "weaponlib/guards/PoolProbe.h"
 #include "weaponlib/guards/PoolSlot.h"
@@ -41,25 +39,19 @@ namespace {
 
 game::CEntity* E(void* entity) { return static_cast<game::CEntity*>(entity); }
 
-void* TakeEvent(void* pool) { return game::TakeEventPoolEntry(static_cast<game::EventPool*>(pool)); }
-void GiveEvent(void* entry) { game::GiveEventPoolEntry(static_cast<game::CEvent*>(entry)); }
-
-const wchar_t* QuellothTracePath() {
-    static wchar_t path[1024];
-    static std::once_flag once;
-    std::call_once(once, [] {
-        std::memset(path, 0, sizeof path);
-        if (GetEnvironmentVariableW(L"OMBRIX_QUELLOTH_TRACE", path, 1024) >= 1024) path[0] = 0;
-    });
-    return path;
+// The portal's states: the effects' defaults with the texture addressing clamped per axis and the
+// destination blend left to each draw.
+void SetPortalRenderStates(const RenderStateAccess& access) {
+    access.set(game::rwRENDERSTATEZWRITEENABLE, 0);
+    access.set(game::rwRENDERSTATEZTESTENABLE, 1);
+    access.set(game::rwRENDERSTATEVERTEXALPHAENABLE, 1);
+    access.set(game::rwRENDERSTATESRCBLEND, game::rwBLENDSRCALPHA);
+    access.set(game::rwRENDERSTATECULLMODE, game::rwCULLMODECULLNONE);
+    access.set(game::rwRENDERSTATEFOGENABLE, 0);
+    access.set(game::rwRENDERSTATETEXTUREFILTER, game::rwFILTERLINEAR);
+    access.set(game::rwRENDERSTATETEXTUREADDRESSU, game::rwTEXTUREADDRESSCLAMP);
+    access.set(game::rwRENDERSTATETEXTUREADDRESSV, game::rwTEXTUREADDRESSCLAMP);
 }
-
-constexpr std::int32_t kSavedStates[11] = {game::rwRENDERSTATETEXTURERASTER,   game::rwRENDERSTATEZWRITEENABLE,
-                                           game::rwRENDERSTATEZTESTENABLE,     game::rwRENDERSTATEVERTEXALPHAENABLE,
-                                           game::rwRENDERSTATESRCBLEND,        game::rwRENDERSTATEDESTBLEND,
-                                           game::rwRENDERSTATECULLMODE,        game::rwRENDERSTATEFOGENABLE,
-                                           game::rwRENDERSTATETEXTUREFILTER,   game::rwRENDERSTATETEXTUREADDRESSU,
-                                           game::rwRENDERSTATETEXTUREADDRESSV};
 
 void* StateValue(std::uint32_t value) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(value)); }
 
@@ -190,45 +182,9 @@ public:
 
     bool DamagePed(void* ped, float amount, std::uint32_t weaponType, void* attacker, const game::RwV3d& direction,
                    std::uint32_t nowMs) override {
-        namespace pf = game::ped;
-        const float health = game::FieldValue<float>(ped, pf::kHealth);
-        const float armour = game::FieldValue<float>(ped, pf::kArmour);
-        if (!std::isfinite(amount) || !(amount > 0.0f) || !std::isfinite(health) || !std::isfinite(armour)) {
-            return false;
-        }
-        if (!(health > 0.0f)) return true;
-        const float armourLoss = std::min(amount, std::max(armour, 0.0f));
-        const float healthLoss = std::min(amount - armourLoss, health);
-        const bool lethal = healthLoss >= health;
-        void* eventPool = game::PoolAt(game::kEventPoolPointer);
-        if (eventPool == nullptr || !weaponlib::ProbeEventPool(&TakeEvent, &GiveEvent, eventPool)) return false;
-        void* intelligence = game::PointerAt<void>(ped, pf::kIntelligence);
-        if (attacker == nullptr || intelligence == nullptr) return false;
-        alignas(8) std::uint8_t event[game::kEventDamageSize] = {};
-        const float xy[2] = {direction.x, direction.y};
-        game::ConstructDamageEvent(event, E(attacker), nowMs, weaponType, 3,
-                                   game::PedLocalDirection(static_cast<game::CPed*>(ped), xy), false, false);
-        game::FieldAt<float>(event, game::event_damage::kHealthLoss) = healthLoss;
-        game::FieldAt<float>(event, game::event_damage::kArmourLoss) = armourLoss;
-        game::ByteAt(event, game::event_damage::kFlags) = lethal ? 1 : 0;
-        game::ByteAt(event, game::event_damage::kFlags + 1) = 0;
-        game::ByteAt(event, game::event_damage::kFlags + 2) = 1;
-        game::ByteAt(event, game::event_damage::kFlags + 3) = 0;
-        game::ByteAt(event, game::event_damage::kTakesAll) = 1;
-        auto* group = reinterpret_cast<game::CEventGroup*>(static_cast<std::uint8_t*>(intelligence) +
-                                                           game::intelligence::kEventGroup);
-        const bool added = game::AddEvent(group, event, true) != nullptr;
-        game::DestroyEventInPlace(event);
-        if (!added) return false;
-        // The ped may be gone after the game's response; the caller resolves it again. Neither
-        // value is ever raised by the blow.
-        game::Pool* pool = game::GetPedPool();
-        if (pool == nullptr || weaponlib::PoolHandleOf(*pool, game::kPedSize, ped) < 0) return true;
-        float& h = game::FieldAt<float>(ped, pf::kHealth);
-        float& a = game::FieldAt<float>(ped, pf::kArmour);
-        h = std::min(h, std::max(health - healthLoss, 0.0f));
-        a = std::min(a, std::max(std::max(armour, 0.0f) - armourLoss, 0.0f));
-        return true;
+        // The elemental weapons' ped damage, without their trace line.
+        return DamageVardelPed(MakeVardelEntityRef(ped), MakeVardelEntityRef(attacker), weaponType, direction, nowMs,
+                               amount);
     }
     void RemovePed(void* ped) override { game::RemovePed(static_cast<game::CPed*>(ped)); }
     void PushPed(void* ped, const game::RwV3d& impulse) override {
@@ -278,41 +234,19 @@ public:
             game::RwIm3DEnd();
         }
     }
-    void BeginPortalRenderStates() override {
-        for (int i = 0; i < 11; ++i) {
-            saved_[i] = 0;
-            game::RwRenderStateGet(kSavedStates[i], &saved_[i]);
-        }
-        game::RwRenderStateSet(game::rwRENDERSTATEZWRITEENABLE, StateValue(0));
-        game::RwRenderStateSet(game::rwRENDERSTATEZTESTENABLE, StateValue(1));
-        game::RwRenderStateSet(game::rwRENDERSTATEVERTEXALPHAENABLE, StateValue(1));
-        game::RwRenderStateSet(game::rwRENDERSTATESRCBLEND, StateValue(game::rwBLENDSRCALPHA));
-        game::RwRenderStateSet(game::rwRENDERSTATECULLMODE, StateValue(game::rwCULLMODECULLNONE));
-        game::RwRenderStateSet(game::rwRENDERSTATEFOGENABLE, StateValue(0));
-        game::RwRenderStateSet(game::rwRENDERSTATETEXTUREFILTER, StateValue(game::rwFILTERLINEAR));
-        game::RwRenderStateSet(game::rwRENDERSTATETEXTUREADDRESSU, StateValue(game::rwTEXTUREADDRESSCLAMP));
-        game::RwRenderStateSet(game::rwRENDERSTATETEXTUREADDRESSV, StateValue(game::rwTEXTUREADDRESSCLAMP));
-    }
-    void EndPortalRenderStates() override {
-        for (int i = 0; i < 11; ++i) game::RwRenderStateSet(kSavedStates[i], StateValue(saved_[i]));
-    }
+    void BeginPortalRenderStates() override { states_.emplace(GameRenderStateAccess(), &SetPortalRenderStates); }
+    void EndPortalRenderStates() override { states_.reset(); }
     void AddPointLight(const game::RwV3d& position, float radius, float r, float g, float b) override {
         game::AddPointLight(position, radius, r, g, b);
     }
 
     void Trace(const char* event, std::uint32_t timeMs, std::int32_t target, const game::RwV3d& p) override {
-        const wchar_t* path = QuellothTracePath();
-        if (path[0] == 0) return;
-        FILE* file = _wfopen(path, L"ab");
-        if (file == nullptr) return;
-        std::fprintf(file, "{\"event\":\"%s\",\"time\":%u,\"target\":%d,\"p\":[%.5f,%.5f,%.5f]}\n", event,
-                     static_cast<unsigned>(timeMs), static_cast<int>(target), static_cast<double>(p.x),
-                     static_cast<double>(p.y), static_cast<double>(p.z));
-        std::fclose(file);
+        WriteQuellothTrace(event, timeMs, target, p);
     }
 
 private:
-    std::uint32_t saved_[11] = {};
+    // Held from BeginPortalRenderStates to EndPortalRenderStates.
+    std::optional<RenderStateScope> states_;
 };
 
 }  // namespace

@@ -42,17 +42,21 @@ inline void SetEffectRenderStates(const RenderStateAccess& access) {
     access.set(game::rwRENDERSTATEDESTBLEND, game::rwBLENDINVSRCALPHA);
 }
 
+// Sets a draw's own states once the eleven are saved (the effects' defaults unless a draw needs others).
+using RenderStateSetter = void (*)(const RenderStateAccess& access);
+
 class RenderStateScope {
 public:
     // Saves the eleven states (a state the device cannot read is put back as 0) and sets the
-    // effects' defaults.
-    explicit RenderStateScope(const RenderStateAccess& access) : access_(access) {
+    // draw's states.
+    explicit RenderStateScope(const RenderStateAccess& access, RenderStateSetter apply = &SetEffectRenderStates)
+        : access_(access), apply_(apply) {
         for (std::size_t i = 0; i < kEffectRenderStateCount; ++i) {
             std::uint32_t value = 0;
             if (!access_.get(kEffectRenderStates[i], value)) value = 0;
             saved_[i] = value;
         }
-        SetEffectRenderStates(access_);
+        apply_(access_);
     }
     ~RenderStateScope() {
         for (std::size_t i = 0; i < kEffectRenderStateCount; ++i) access_.set(kEffectRenderStates[i], saved_[i]);
@@ -60,11 +64,12 @@ public:
     RenderStateScope(const RenderStateScope&) = delete;
     RenderStateScope& operator=(const RenderStateScope&) = delete;
 
-    // Sets the effects' defaults again (after a nested draw changed them).
-    void Reapply() const { SetEffectRenderStates(access_); }
+    // Sets the draw's states again (after a nested draw changed them).
+    void Reapply() const { apply_(access_); }
 
 private:
     const RenderStateAccess& access_;
+    RenderStateSetter apply_;
     std::array<std::uint32_t, kEffectRenderStateCount> saved_{};
 };
 

@@ -67,6 +67,12 @@ void SetState(std::int32_t state, std::uint32_t value) {
     game::RwRenderStateSet(state, reinterpret_cast<void*>(static_cast<std::uintptr_t>(value)));
 }
 
+// The bomb's world draws with depth writes and the depth test on; its draws set the rest.
+void SetZimbleRenderStates(const RenderStateAccess& access) {
+    access.set(game::rwRENDERSTATEZWRITEENABLE, 1);
+    access.set(game::rwRENDERSTATEZTESTENABLE, 1);
+}
+
 }  // namespace
 
 bool ZimbleGameWin32::PedByHandle(std::int32_t handle, ZimblePed& out) {
@@ -204,12 +210,10 @@ void ZimbleGameWin32::StopVoice(weaponlib::SoundVoice* voice) {
 bool ZimbleGameWin32::DanceReady(const weaponlib::WeaponMotion& dance) { return dance.clump != nullptr; }
 
 void ZimbleGameWin32::BeginDrawing() {
-    states_.Save();
-    SetState(game::rwRENDERSTATEZWRITEENABLE, 1);
-    SetState(game::rwRENDERSTATEZTESTENABLE, 1);
+    states_.emplace(GameRenderStateAccess(), &SetZimbleRenderStates);
 }
 
-void ZimbleGameWin32::EndDrawing() { states_.Restore(); }
+void ZimbleGameWin32::EndDrawing() { states_.reset(); }
 
 void ZimbleGameWin32::DrawDance(weaponlib::WeaponMotion& dance, std::uint32_t timeMs, const game::RwMatrix& frame) {
     if (dance.clump == nullptr) return;

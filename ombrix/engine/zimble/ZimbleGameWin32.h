@@ -2,8 +2,10 @@
 
 // The game's side of the Zimble Bomb's world (32-bit target only).
 
+#include <optional>
+
+#include "ombrix/engine/render/RenderStateScope.h"
 #include "ombrix/engine/zimble/ZimbleGame.h"
-#include "ombrix/engine/zimble/ZimbleRenderStates.h"
 
 namespace ombrix {
 
@@ -44,8 +46,8 @@ public:
                        ZimbleBlend blend) override;
 
 private:
-    // Stands in for the engine's shared eleven-state scope until the world render uses that one.
-    ZimbleRenderStateScope states_;
+    // Held from BeginDrawing to EndDrawing.
+    std::optional<RenderStateScope> states_;
 };
 
 ZimbleGameWin32& TheZimbleGame();

@@ -39,4 +39,23 @@ TEST(RenderStateScope, PutsEveryStateBackAsItWasAndUnreadableOnesToZero) {
     }
 }
 
+TEST(RenderStateScope, ADrawsOwnSetterReplacesTheDefaultsOnEntryAndReapply) {
+    device.clear();
+    unreadable.clear();
+    for (std::int32_t s : ombrix::kEffectRenderStates) device[s] = 7;
+    const ombrix::RenderStateSetter depthOnly = [](const ombrix::RenderStateAccess& access) {
+        access.set(game::rwRENDERSTATEZWRITEENABLE, 1);
+    };
+    {
+        ombrix::RenderStateScope scope(kAccess, depthOnly);
+        EXPECT_EQ(device[game::rwRENDERSTATEZWRITEENABLE], 1u);
+        EXPECT_EQ(device[game::rwRENDERSTATEDESTBLEND], 7u);
+        device[game::rwRENDERSTATEZWRITEENABLE] = 0;
+        scope.Reapply();
+        EXPECT_EQ(device[game::rwRENDERSTATEZWRITEENABLE], 1u);
+        EXPECT_EQ(device[game::rwRENDERSTATEDESTBLEND], 7u);
+    }
+    for (std::int32_t s : ombrix::kEffectRenderStates) EXPECT_EQ(device[s], 7u) << s;
+}
+
 }  // namespace

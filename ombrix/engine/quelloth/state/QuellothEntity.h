@@ -12,6 +12,7 @@
 #include "game/RenderWare.h"
 #include "game/WorldQueries.h"
 #include "ombrix/engine/quelloth/QuellothGame.h"
+#include "weaponlib/math/Vector3.h"
 
 namespace ombrix {
 
@@ -36,16 +37,14 @@ inline game::RwV3d EntityPositionOf(const void* e) {
     return game::FieldValue<game::RwV3d>(e, game::entity::kPlacementPosition);
 }
 
-inline bool IsFiniteV3(const game::RwV3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+inline bool IsFiniteV3(const game::RwV3d& v) { return weaponlib::IsFinite(v); }
 
-inline game::RwV3d Sub(const game::RwV3d& a, const game::RwV3d& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline game::RwV3d Add(const game::RwV3d& a, const game::RwV3d& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline game::RwV3d Scale(const game::RwV3d& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-inline float Dot(const game::RwV3d& a, const game::RwV3d& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline float Length(const game::RwV3d& a) { return std::sqrt(Dot(a, a)); }
-inline game::RwV3d Cross(const game::RwV3d& a, const game::RwV3d& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
+using weaponlib::Add;
+using weaponlib::Cross;
+using weaponlib::Dot;
+using weaponlib::Length;
+using weaponlib::Scale;
+using weaponlib::Sub;
 
 inline game::Pool* PedPool() { return CurrentQuellothGame().PoolOf(QuellothPoolKind::Peds); }
 inline game::Pool* VehiclePool() { return CurrentQuellothGame().PoolOf(QuellothPoolKind::Vehicles); }

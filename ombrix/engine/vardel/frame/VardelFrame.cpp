@@ -5,12 +5,13 @@
 #include "ombrix/engine/vardel/ground/VardelGroundGame.h"
 #include "ombrix/engine/vardel/reactions/VardelReactions.h"
 #include "ombrix/engine/vardel/state/VardelEntity.h"
+#include "weaponlib/records/BuiltAtLoad.h"
 
 namespace ombrix {
 
 VardelSystem& Vardels() {
-    static VardelSystem system;
-    return system;
+    static weaponlib::BuiltAtLoad<VardelSystem> system;
+    return system.Get();
 }
 
 void VardelSystem::Update(std::uint32_t now, float dt) {

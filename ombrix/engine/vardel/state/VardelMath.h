@@ -5,20 +5,20 @@
 #include <cmath>
 
 #include "game/RenderWare.h"
+#include "weaponlib/math/Vector3.h"
 
 namespace ombrix {
 
 using V3 = game::RwV3d;
 
-inline V3 Add(const V3& a, const V3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline V3 Sub(const V3& a, const V3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline V3 Scale(const V3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-inline float Dot(const V3& a, const V3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline V3 Cross(const V3& a, const V3& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-inline float Length(const V3& a) { return std::sqrt(Dot(a, a)); }
-inline bool IsFinite(const V3& a) { return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z); }
+using weaponlib::Add;
+using weaponlib::Cross;
+using weaponlib::Dot;
+using weaponlib::IsFinite;
+using weaponlib::Length;
+using weaponlib::Scale;
+using weaponlib::Sub;
+
 inline float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 // The unit vector, or (0, 1, 0) when the input is not finite or shorter than 0.001.
