@@ -4,13 +4,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "game/CallingConventions.h"
+#include "game/DamageEvent.h"
+#include "game/EntityPools.h"
 #include "game/FieldAccess.h"
 #include "game/Ped.h"
+#include "game/Tasks.h"
 #include "game/WorldQueries.h"
 #include "tests/gamehost/HubScenario.h"
+#include "tests/gamehost/fakes/FakeBombRoutines.h"
 #include "tests/gamehost/fakes/FakeCamera.h"
 #include "tests/gamehost/fakes/FakeShotRoutines.h"
 #include "tests/gamehost/image/FakeRoutine.h"
@@ -101,6 +106,24 @@ bool MarkTwoLineTest(const game::RwV3d* from, const game::RwV3d* to, game::ColPo
     return false;
 }
 
+// A floor at z = 0: every line test that crosses it from above hits it at the game clock of the
+// call. Nothing else is hit.
+std::vector<std::uint32_t> floorHitClocks;
+int lineTestsAfterFire = 0;
+std::uint32_t firstLineTestClock = 0;
+
+bool FloorLineTest(const game::RwV3d* from, const game::RwV3d* to, game::ColPoint* point, game::CEntity** entity,
+                   bool, bool, bool, bool, bool, bool, bool, bool) {
+    if (lineTestsAfterFire++ == 0) firstLineTestClock = Clock();
+    *entity = nullptr;
+    if (!(from->z >= 0.0f && to->z < 0.0f)) return false;
+    const float f = from->z / (from->z - to->z);
+    point->point = {from->x + (to->x - from->x) * f, from->y + (to->y - from->y) * f, 0.0f};
+    point->normal = {0.0f, 0.0f, 1.0f};
+    floorHitClocks.push_back(Clock());
+    return true;
+}
+
 }  // namespace
 
 // One Scorvane shot whose pellets 0-2, 3-4 and 5-6 meet people at 5, 20 and 30 units: each person
@@ -181,4 +204,40 @@ TEST_F(HubScenario, MarkTwoBurstPiercesTwoPeopleAndEachProjectileStopsAtTheWall)
     const int stepsSoFar = flightSteps;
     RunFrames(10, 40);
     EXPECT_EQ(flightSteps, stepsSoFar);
+}
+
+// The Zimble Bomb thrown through the hub: the trigger starts the throw, the bomb leaves the hand
+// 2350 ms later (nothing of it is tested against the world before) and comes to rest on the floor,
+// after which it crosses it no more.
+TEST_F(HubScenario, ZimbleBombLeavesTheHandAtTheReleaseAndLandsOnTheFloor) {
+    if (!StartInGameFolder(L"hub-zimble-throw")) return;
+    ASSERT_TRUE(WriteZimbleAssets(game_->Path()));
+    game::CPed* player = PlayerPed();
+    PedSlot(player, kPistolSlot) = game::WeaponSlot{22, 0, 1, 17, 34, {0, 0}};
+    CurrentSlot(player) = 0;
+    StartHub();
+    if (HasFatalFailure()) return;
+    PedField<game::RwV3d>(player, game::entity::kPlacementPosition) = {0.0f, 0.0f, 1.0f};
+    const auto bombWorld = std::make_unique<World>();
+    world = bombWorld.get();
+    for (int i = 0; i < 32; ++i) world->freeTaskBlocks.push_back(GameAlloc(game::kTaskBlockSize));
+    PlaceBombRoutines();
+    GameValue<void*>(game::kEventPoolPointer) = GameAlloc(0x20);
+    GameValue<void*>(game::kTaskPoolPointer) = GameAlloc(0x20);
+    ASSERT_EQ(Select(4, 1), 1) << "the Zimble Bomb";
+    RunFrames(100);  // past the equip pose
+
+    ASSERT_TRUE(FireFromHostSlot(kPistolSlot));
+    const std::uint32_t fired = Clock();
+    PlaceRoutine(kProcessLineOfSight, &FloorLineTest);
+    lineTestsAfterFire = 0;
+    RunFrames(250, 20);
+    ASSERT_GT(lineTestsAfterFire, 0) << "the bomb never left the hand";
+    EXPECT_GE(firstLineTestClock - fired, 2350u);
+    EXPECT_LT(firstLineTestClock - fired, 2350u + 20u);
+    ASSERT_FALSE(floorHitClocks.empty()) << "the bomb never reached the floor";
+    const std::size_t hits = floorHitClocks.size();
+    RunFrames(50, 20);
+    EXPECT_EQ(floorHitClocks.size(), hits) << "at rest, the bomb crosses the floor no more";
+    world = nullptr;
 }

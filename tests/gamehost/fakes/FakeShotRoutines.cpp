@@ -71,6 +71,11 @@ std::int32_t GAME_CDECL Im3DEnd() {
     return 1;
 }
 
+void* GAME_CDECL ClumpRender(void* clump) {
+    RecordCall(kClumpRender, {Word(clump)});
+    return clump;
+}
+
 }  // namespace
 
 void InstallFakeShotRoutines() {
@@ -83,6 +88,7 @@ void InstallFakeShotRoutines() {
     PlaceRoutine(kIm3DTransform, &Im3DTransform);
     PlaceRoutine(kIm3DRender, &Im3DRender);
     PlaceRoutine(kIm3DEnd, &Im3DEnd);
+    PlaceRoutine(kClumpRender, &ClumpRender);
 }
 
 void LayOutShotEventPool(int free) {
