@@ -7,9 +7,11 @@
 #include <array>
 #include <memory>
 
+#include "bench/BusyMarkTwo.h"
 #include "ombrix/engine/services/EngineFrame.h"
 #include "ombrix/engine/services/WeaponHudText.h"
 #include "ombrix/engine/runtime/WeaponRuntime.h"
+#include "ombrix/engine/shots/MarkIIProjectiles.h"
 #include "tests/fixtures/FakeAnimationGame.h"
 
 namespace {
@@ -85,5 +87,34 @@ void EngineFrameEquippedAndReloading(benchmark::State& state) {
     }
 }
 BENCHMARK(EngineFrameEquippedAndReloading);
+
+// A busy Mark II's update and world drawing: the particles aged, 128 projectiles flown through open
+// sky with their trail tracers and the ageing of all 128, then those tracers, 256 live particles and
+// the projectile lights built for a renderer that only counts. The owner checks, presentation and
+// slot mirror of the update are the game's side and are measured above.
+void EngineShotsFrame(benchmark::State& state) {
+    fixtures::FakeAnimationGame game;
+    auto r = std::make_unique<ombrix::WeaponRuntime>(*ombrix::FindWeaponDescriptor(ombrix::kMarkTwoId), L"game",
+                                                     game.Host());
+    bench::FillBusyMarkTwo(*r);
+    const ombrix::WorldScene scene = bench::SceneOf(*r);
+    const ombrix::WorldCamera camera = bench::UprightCamera();
+    bench::OpenSky world;
+    bench::DrawCounts counts;
+    const ombrix::WorldRenderer renderer = bench::CountingRenderer(counts);
+    std::uint32_t now = 1000;
+    for (auto _ : state) {
+        now += 16;
+        bench::KeepBusy(*r, now);
+        r->particles.Update(0.016f);
+        ombrix::FlyMarkIIProjectiles(*r, now, 0.016f, world);
+        ombrix::DrawWeaponWorld(scene, camera, renderer);
+    }
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["lineTests/frame"] = static_cast<double>(world.tests) / frames;
+    state.counters["vertices/frame"] = static_cast<double>(counts.vertices) / frames;
+    state.counters["lights/frame"] = static_cast<double>(counts.lights) / frames;
+}
+BENCHMARK(EngineShotsFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

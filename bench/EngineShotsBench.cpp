@@ -8,30 +8,16 @@
 
 #include "ombrix/engine/runtime/WeaponRuntime.h"
 #include "ombrix/engine/shots/MarkIIProjectiles.h"
+#include "bench/BusyMarkTwo.h"
 #include "tests/fixtures/FakeAnimationGame.h"
 
 namespace {
-
-class OpenSky final : public ombrix::ShotWorld {
-public:
-    bool UseShooter(std::int32_t) override { return true; }
-    bool LineTest(const ombrix::Vector3&, const ombrix::Vector3&, ombrix::ShotHit&) override {
-        ++tests;
-        return false;
-    }
-    game::CEntity* Resolve(std::uint8_t, std::int32_t) override { return nullptr; }
-    void Damage(game::CEntity*, const ombrix::Vector3&, const ombrix::Vector3&, float) override {}
-    void PlaySound(const char*, float) override {}
-    ombrix::Vector3 CameraPosition() override { return {}; }
-
-    std::uint64_t tests = 0;
-};
 
 void MarkIIProjectileFlight(benchmark::State& state) {
     fixtures::FakeAnimationGame game;
     auto runtime = std::make_unique<ombrix::WeaponRuntime>(*ombrix::FindWeaponDescriptor(ombrix::kMarkTwoId), L"game",
                                                            game.Host());
-    OpenSky world;
+    bench::OpenSky world;
     std::uint32_t now = 1000;
     for (ombrix::WeaponProjectile& p : runtime->projectiles) {
         p.active = 1;

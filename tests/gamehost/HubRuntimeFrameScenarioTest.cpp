@@ -6,8 +6,10 @@
 #include "game/GameState.h"
 #include "game/Weapons.h"
 #include "tests/gamehost/HubScenario.h"
+#include "tests/gamehost/fakes/FakeShotRoutines.h"
 #include "tests/gamehost/fakes/FakeWeapons.h"
 #include "tests/gamehost/fakes/ModelTable.h"
+#include "tests/gamehost/image/FakeRoutine.h"
 #include "tests/gamehost/image/HookedGameFunctions.h"
 
 namespace gamehost {
@@ -80,6 +82,28 @@ TEST_F(HubRuntimeFrameScenario, MarkTwoFrameLendsModelAndIconAndRestoresEverySta
     RunFrame();
     game::At<volatile std::uint8_t*>(game::kFrontEndMenuActive)[0] = 0;
     EXPECT_EQ(CountLogged(kDepthWriteOff), 0u);
+    EXPECT_TRUE(StatesAsTheyStarted());
+
+    // After a Mark II shot the frame draws its projectile: a corona whose id carries the slot, and
+    // tracers and particles through immediate mode with the game's flags; every state comes back.
+    ASSERT_EQ(Select(kMarkTwoIndex, 1), 1) << "equipped afresh, with a full magazine";
+    RunFrames(100);  // past the equip pose
+    using Fire = std::uint8_t(__attribute__((thiscall))*)(void*, void*, void*, void*, void*, void*, void*);
+    ASSERT_NE(reinterpret_cast<Fire>(0x742300)(&PedSlot(player, kPistolSlot), player, nullptr, nullptr, nullptr,
+                                               nullptr, nullptr),
+              0);
+    EXPECT_EQ(PedSlot(player, kPistolSlot).clip, 20u) << "one round paid";
+    ClearCalls();
+    RwDevice().renderStates.clear();
+    RunFrame();
+    const std::vector<Call> coronas = CallsTo(kRegisterCorona);
+    ASSERT_FALSE(coronas.empty());
+    EXPECT_EQ(coronas[0].args[0], 0x4F4D2000u) << "the first projectile slot";
+    const std::vector<Call> transforms = CallsTo(kIm3DTransform);
+    ASSERT_FALSE(transforms.empty());
+    for (const Call& transform : transforms) EXPECT_EQ(transform.args[3], 0x19u);
+    EXPECT_EQ(CountCalls(kIm3DEnd), CountCalls(kIm3DRender));
+    EXPECT_EQ(CountLogged(kDepthWriteOff), 2u);
     EXPECT_TRUE(StatesAsTheyStarted());
 }
 

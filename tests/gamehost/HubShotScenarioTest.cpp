@@ -1,15 +1,21 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "game/CallingConventions.h"
+#include "game/DamageEvent.h"
+#include "game/EntityPools.h"
 #include "game/FieldAccess.h"
 #include "game/Ped.h"
+#include "game/Tasks.h"
 #include "game/WorldQueries.h"
 #include "tests/gamehost/HubScenario.h"
+#include "tests/gamehost/fakes/FakeBombRoutines.h"
 #include "tests/gamehost/fakes/FakeCamera.h"
 #include "tests/gamehost/fakes/FakeShotRoutines.h"
 #include "tests/gamehost/image/FakeRoutine.h"
@@ -56,10 +62,66 @@ void PlacePerson(std::size_t poolIndex) {
     PedField<void*>(ped, game::ped::kIntelligence) = GameAlloc(0x100);
 }
 
-bool FireFromHostSlot() {
+bool FireFromHostSlot(std::uint32_t slot = kShotgunSlot) {
     using Fire = std::uint8_t(__attribute__((thiscall))*)(void*, void*, void*, void*, void*, void*, void*);
-    return reinterpret_cast<Fire>(0x742300)(&PedSlot(PlayerPed(), kShotgunSlot), PlayerPed(), nullptr, nullptr,
-                                            nullptr, nullptr, nullptr) != 0;
+    return reinterpret_cast<Fire>(0x742300)(&PedSlot(PlayerPed(), slot), PlayerPed(), nullptr, nullptr, nullptr,
+                                            nullptr, nullptr) != 0;
+}
+
+// The Mark II's path: the camera looks along +y, so its projectiles cross planes of constant y. Two
+// people stand across it and a wall behind them. Only the projectiles' short steps are answered;
+// the aim's long camera rays and the hand's clearance test see nothing.
+constexpr std::uint32_t kPistolSlot = 2;
+constexpr std::uint8_t kTypeBuilding = 1;
+constexpr float kWallY = 14.0f;
+struct PathObstacle {
+    float y;
+    std::size_t poolIndex;  // the person's slot; the wall has none
+};
+constexpr PathObstacle kMarkTwoPath[] = {{6.0f, 0}, {9.0f, 2}, {kWallY, 0}};
+game::CEntity* wall = nullptr;
+int wallHits = 0;
+int flightSteps = 0;
+float farthestStepStart = -1e9f;
+
+bool MarkTwoLineTest(const game::RwV3d* from, const game::RwV3d* to, game::ColPoint* point, game::CEntity** entity,
+                     bool, bool, bool, bool, bool, bool, bool, bool) {
+    RecordCall(kProcessLineOfSight,
+               {Word(from->x), Word(from->y), Word(from->z), Word(to->x), Word(to->y), Word(to->z)});
+    const game::RwV3d d{to->x - from->x, to->y - from->y, to->z - from->z};
+    const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    if (length > 20.0f || d.y <= 0.5f * length) return false;
+    ++flightSteps;
+    farthestStepStart = std::max(farthestStepStart, from->y);
+    for (const PathObstacle& obstacle : kMarkTwoPath) {
+        if (from->y >= obstacle.y || to->y < obstacle.y) continue;
+        const float s = (obstacle.y - from->y) / d.y;
+        point->point = {from->x + d.x * s, obstacle.y, from->z + d.z * s};
+        point->normal = {0.0f, -1.0f, 0.0f};
+        const bool isWall = obstacle.y == kWallY;
+        *entity = isWall ? wall : reinterpret_cast<game::CEntity*>(PedAt(obstacle.poolIndex));
+        if (isWall) ++wallHits;
+        return true;
+    }
+    return false;
+}
+
+// A floor at z = 0: every line test that crosses it from above hits it at the game clock of the
+// call. Nothing else is hit.
+std::vector<std::uint32_t> floorHitClocks;
+int lineTestsAfterFire = 0;
+std::uint32_t firstLineTestClock = 0;
+
+bool FloorLineTest(const game::RwV3d* from, const game::RwV3d* to, game::ColPoint* point, game::CEntity** entity,
+                   bool, bool, bool, bool, bool, bool, bool, bool) {
+    if (lineTestsAfterFire++ == 0) firstLineTestClock = Clock();
+    *entity = nullptr;
+    if (!(from->z >= 0.0f && to->z < 0.0f)) return false;
+    const float f = from->z / (from->z - to->z);
+    point->point = {from->x + (to->x - from->x) * f, from->y + (to->y - from->y) * f, 0.0f};
+    point->normal = {0.0f, 0.0f, 1.0f};
+    floorHitClocks.push_back(Clock());
+    return true;
 }
 
 }  // namespace
@@ -98,4 +160,84 @@ TEST_F(HubScenario, ScorvanePelletsHurtEachPersonOnceWithTheirSum) {
     }
     EXPECT_EQ(CountCalls(kTakeEventEntry), 3u * 16u);
     EXPECT_EQ(CountCalls(kGiveEventEntry), 3u * 16u);
+}
+
+// One Mark II trigger: three projectiles 120 ms apart, each paid for as it leaves (21 -> 18 rounds).
+// Each pierces both people on its path, hurting each once for 2000, and stops at the wall behind.
+TEST_F(HubScenario, MarkTwoBurstPiercesTwoPeopleAndEachProjectileStopsAtTheWall) {
+    if (!StartInGameFolder(L"hub-mark-two-burst")) return;
+    ASSERT_TRUE(WriteMarkTwoAssets(game_->Path()));
+    game::CPed* player = PlayerPed();
+    PedSlot(player, kPistolSlot) = game::WeaponSlot{22, 0, 1, 17, 34, {0, 0}};
+    CurrentSlot(player) = 0;
+    StartHub();
+    if (HasFatalFailure()) return;
+    for (std::size_t index : {0u, 2u}) PlacePerson(index);
+    wall = static_cast<game::CEntity*>(GameAlloc(0x100));
+    game::ByteAt(wall, game::entity::kTypeByte) = kTypeBuilding;
+    LayOutShotEventPool(40);
+    ASSERT_EQ(Select(2, 1), 1) << "the Mark II";
+    RunFrames(100);  // past the equip pose
+    PlaceRoutine(kProcessLineOfSight, &MarkTwoLineTest);
+    ASSERT_EQ(PedSlot(player, kPistolSlot).clip, 21u);
+
+    ClearCalls();
+    ASSERT_TRUE(FireFromHostSlot(kPistolSlot));
+    // Frames of 40 ms: the follow-ups leave on the third and the sixth.
+    const std::uint32_t roundsAfterFrame[] = {20, 20, 19, 19, 19, 18, 18};
+    for (std::uint32_t rounds : roundsAfterFrame) {
+        RunFrame(40);
+        EXPECT_EQ(PedSlot(player, kPistolSlot).clip, rounds);
+    }
+    RunFrames(25, 40);
+
+    const std::vector<Call> damage = CallsTo(kGenerateWeaponDamage);
+    ASSERT_EQ(damage.size(), 6u);
+    for (std::size_t i = 0; i < damage.size(); ++i) {
+        EXPECT_EQ(damage[i].args[0], Word(PedAt(i % 2 == 0 ? 0 : 2))) << "nearer person first, call " << i;
+        EXPECT_EQ(damage[i].args[1], Word(player)) << i;
+        EXPECT_EQ(static_cast<std::int32_t>(damage[i].args[3]), 2000) << i;
+    }
+    EXPECT_EQ(wallHits, 3);
+    EXPECT_LT(farthestStepStart, kWallY) << "a projectile went on past the wall";
+    // All three have stopped: further frames step none of them.
+    const int stepsSoFar = flightSteps;
+    RunFrames(10, 40);
+    EXPECT_EQ(flightSteps, stepsSoFar);
+}
+
+// The Zimble Bomb thrown through the hub: the trigger starts the throw, the bomb leaves the hand
+// 2350 ms later (nothing of it is tested against the world before) and comes to rest on the floor,
+// after which it crosses it no more.
+TEST_F(HubScenario, ZimbleBombLeavesTheHandAtTheReleaseAndLandsOnTheFloor) {
+    if (!StartInGameFolder(L"hub-zimble-throw")) return;
+    ASSERT_TRUE(WriteZimbleAssets(game_->Path()));
+    game::CPed* player = PlayerPed();
+    PedSlot(player, kPistolSlot) = game::WeaponSlot{22, 0, 1, 17, 34, {0, 0}};
+    CurrentSlot(player) = 0;
+    StartHub();
+    if (HasFatalFailure()) return;
+    PedField<game::RwV3d>(player, game::entity::kPlacementPosition) = {0.0f, 0.0f, 1.0f};
+    const auto bombWorld = std::make_unique<World>();
+    world = bombWorld.get();
+    for (int i = 0; i < 32; ++i) world->freeTaskBlocks.push_back(GameAlloc(game::kTaskBlockSize));
+    PlaceBombRoutines();
+    GameValue<void*>(game::kEventPoolPointer) = GameAlloc(0x20);
+    GameValue<void*>(game::kTaskPoolPointer) = GameAlloc(0x20);
+    ASSERT_EQ(Select(4, 1), 1) << "the Zimble Bomb";
+    RunFrames(100);  // past the equip pose
+
+    ASSERT_TRUE(FireFromHostSlot(kPistolSlot));
+    const std::uint32_t fired = Clock();
+    PlaceRoutine(kProcessLineOfSight, &FloorLineTest);
+    lineTestsAfterFire = 0;
+    RunFrames(250, 20);
+    ASSERT_GT(lineTestsAfterFire, 0) << "the bomb never left the hand";
+    EXPECT_GE(firstLineTestClock - fired, 2350u);
+    EXPECT_LT(firstLineTestClock - fired, 2350u + 20u);
+    ASSERT_FALSE(floorHitClocks.empty()) << "the bomb never reached the floor";
+    const std::size_t hits = floorHitClocks.size();
+    RunFrames(50, 20);
+    EXPECT_EQ(floorHitClocks.size(), hits) << "at rest, the bomb crosses the floor no more";
+    world = nullptr;
 }

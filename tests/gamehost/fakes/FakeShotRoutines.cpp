@@ -2,6 +2,7 @@
 
 #include "game/CallingConventions.h"
 #include "game/EntityPools.h"
+#include "game/Im3D.h"
 #include "game/RenderWare.h"
 #include "tests/gamehost/image/FakeRoutine.h"
 #include "tests/gamehost/image/GameData.h"
@@ -43,6 +44,38 @@ void GAME_CDECL GiveEventEntry(void* entry) {
     ++freeEvents;
 }
 
+void GAME_CDECL RegisterCorona(std::uint32_t id, void* attached, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                               std::uint8_t a, const game::RwV3d* position, float size, float farClip, void* texture,
+                               std::uint8_t flare, bool reflection, bool obstacles, std::int32_t unused, float angle,
+                               bool longDistance, float nearClip, std::uint8_t fadeState, float fadeSpeed,
+                               bool fromBelow, bool reflectionDelay) {
+    RecordCall(kRegisterCorona, {id, Word(attached), r, g, b, a, Word(position->x), Word(position->y),
+                                 Word(position->z), Word(size), Word(farClip), Word(texture), flare, Word(reflection),
+                                 Word(obstacles), Word(unused), Word(angle), Word(longDistance), Word(nearClip),
+                                 fadeState, Word(fadeSpeed), Word(fromBelow), Word(reflectionDelay)});
+}
+
+void* GAME_CDECL Im3DTransform(game::RwIm3DVertex* vertices, std::uint32_t count, game::RwMatrix* ltm,
+                               std::uint32_t flags) {
+    RecordCall(kIm3DTransform, {Word(vertices), count, Word(ltm), flags});
+    return vertices;
+}
+
+std::int32_t GAME_CDECL Im3DRender(std::int32_t primitive) {
+    RecordCall(kIm3DRender, {Word(primitive)});
+    return 1;
+}
+
+std::int32_t GAME_CDECL Im3DEnd() {
+    RecordCall(kIm3DEnd, {});
+    return 1;
+}
+
+void* GAME_CDECL ClumpRender(void* clump) {
+    RecordCall(kClumpRender, {Word(clump)});
+    return clump;
+}
+
 }  // namespace
 
 void InstallFakeShotRoutines() {
@@ -51,6 +84,11 @@ void InstallFakeShotRoutines() {
     PlaceRoutine(kPedLocalDirection, &PedLocalDirection);
     PlaceRoutine(kTakeEventEntry, &TakeEventEntry);
     PlaceRoutine(kGiveEventEntry, &GiveEventEntry);
+    PlaceRoutine(kRegisterCorona, &RegisterCorona);
+    PlaceRoutine(kIm3DTransform, &Im3DTransform);
+    PlaceRoutine(kIm3DRender, &Im3DRender);
+    PlaceRoutine(kIm3DEnd, &Im3DEnd);
+    PlaceRoutine(kClumpRender, &ClumpRender);
 }
 
 void LayOutShotEventPool(int free) {

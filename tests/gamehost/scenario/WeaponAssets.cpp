@@ -177,4 +177,20 @@ bool WriteScorvaneAssets(const std::wstring& gameFolder, const AssetChanges& cha
     return WriteFolder(folder, std::move(files), changes);
 }
 
+bool WriteZimbleAssets(const std::wstring& gameFolder, const AssetChanges& changes) {
+    const std::wstring folder = EngineWeaponFolder(gameFolder, L"zimble");
+    std::map<std::wstring, Bytes> files;
+    files[L"weapon.txd"] =
+        fixtures::WriteRwTexDictionary({"ombrix_icon", "zimble_fire", "zimble_smoke", "zimble_flash"});
+    files[L"weapon.dff"] = fixtures::WriteRwClump(fixtures::MakeRwClump({"body"}));
+    files[L"throw.dff"] = fixtures::WriteRwClump(fixtures::MakeRwClump(kClipParts));
+    files[L"throw.lxr"] = Clip(35, kZimbleThrowMs);
+    files[L"dance.dff"] = fixtures::WriteRwClump(fixtures::MakeRwClump(kClipParts));
+    files[L"dance.lxr"] = Clip(24, 2000);
+    files[L"holding.lxh"] = fixtures::WriteLxh(fixtures::MakeLxhFile());
+    files[L"throw.ifp"] = ReloadIfp("wzimble", "wzimble_throw", kZimbleThrowMs);
+    AddSounds(files, {L"fire.wav", L"raise.wav"});
+    return WriteFolder(folder, std::move(files), changes);
+}
+
 }  // namespace gamehost

@@ -44,6 +44,12 @@ inline constexpr unsigned kMarkTwoReloadMs = 3500;
 bool WriteVardelWindAssets(const std::wstring& gameFolder, const AssetChanges& changes = {});
 inline constexpr unsigned kVardelReloadMs = 2500;
 
+// The engine's Zimble Bomb (weapon 4, type 23 in slot 2) in gameFolder\\OmbrixWeapons\\assets\\zimble:
+// model, icon and the bomb's three effect textures, the throw model, clip and animation, the
+// dance the bomb plays where it lies, carry poses and sounds.
+bool WriteZimbleAssets(const std::wstring& gameFolder, const AssetChanges& changes = {});
+inline constexpr unsigned kZimbleThrowMs = 2900;
+
 // The reload clip's length that the modules' reload animation needs.
 inline constexpr unsigned kReloadClipMs = 3000;
 
