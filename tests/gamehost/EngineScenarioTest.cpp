@@ -20,6 +20,7 @@
 #include "tests/gamehost/engine/EngineTestModule.h"
 #include "tests/gamehost/fakes/FakeAnimationManager.h"
 #include "tests/gamehost/fakes/FakeCamera.h"
+#include "tests/gamehost/fakes/FakePedTasks.h"
 #include "tests/gamehost/fakes/FakeShotRoutines.h"
 #include "tests/gamehost/fakes/FakeStreaming.h"
 #include "tests/gamehost/fakes/FakeWeapons.h"
@@ -422,4 +423,74 @@ TEST_F(EngineScenario, ResetAndShutdownGiveTheHostSlotBack) {
     EXPECT_TRUE(PelletLines().empty());
     Frames(3);
     EXPECT_TRUE(SameSlot(Slot(), kPreviousShotgun));
+}
+
+// With the hub's menu open the emptied magazine asks for no reload; once the menu closes it does.
+TEST_F(EngineScenario, OpenHubMenuHoldsTheReloadBack) {
+    LoadAndStart(L"engine-menu");
+    ASSERT_FALSE(HasFatalFailure());
+    Equip();
+    ASSERT_FALSE(HasFatalFailure());
+    Frames(2);
+    ASSERT_TRUE(FireFromHostSlot());
+    const auto notify = Export<EngineTestNotifyHubMenu>("EngineTest_NotifyHubMenu");
+    notify(1);
+    Frames(30);
+    EXPECT_EQ(State().reloading, 0u);
+    EXPECT_EQ(State().active, 1u) << "the weapon stays in hand";
+    notify(0);
+    Frames(1);
+    EXPECT_EQ(State().reloading, 1u);
+}
+
+// While CJ's reload plays, the gun task of the Scorvane is kept quiet and the game's step is not
+// run; the task of another weapon, another ped's call and a call after the reload run the game's
+// step (the stand-in's answers ped - task) untouched.
+TEST_F(EngineScenario, GunTaskStepIsQuietOnlyForTheWeaponsOwnTaskWhileCJReloads) {
+    LoadAndStart(L"engine-gun-task");
+    ASSERT_FALSE(HasFatalFailure());
+    Equip();
+    ASSERT_FALSE(HasFatalFailure());
+    Frames(2);
+    ASSERT_TRUE(FireFromHostSlot());
+    Frames(15);
+    ASSERT_EQ(State().reloading, 1u);
+
+    namespace task = game::use_gun_task;
+    auto* gunTask = static_cast<game::CTaskSimpleUseGun*>(GameAlloc(0x40));
+    SetPlayerGunTask(gunTask);
+    using Step = std::uint32_t(GAME_THISCALL*)(game::CTaskSimpleUseGun*, game::CPed*);
+    const auto step = [&](game::CPed* ped) {
+        return game::At<Step>(0x62A380)(gunTask, ped) & 0xFF;
+    };
+    const std::uint32_t gameAnswer = (Word(PlayerPed()) - Word(gunTask)) & 0xFF;
+    ASSERT_NE(gameAnswer, 0u);
+
+    struct Case {
+        const char* what;
+        std::uint32_t weaponType;
+        bool player;
+        bool quiet;
+    };
+    for (const Case& c : {Case{"the Scorvane's own task", kHostType, true, true},
+                          Case{"another weapon's task", 25, true, false},
+                          Case{"another ped", kHostType, false, false}}) {
+        game::FieldAt<game::CWeaponInfo*>(gunTask, task::kWeaponInfo) = WeaponInfoAt(c.weaponType, 1);
+        game::ByteAt(gunTask, task::kFireGunThisFrame) = 1;
+        ClearCalls();
+        game::CPed* ped = c.player ? PlayerPed() : PedAt(5);
+        const std::uint32_t expected = c.quiet ? 0u : (Word(ped) - Word(gunTask)) & 0xFF;
+        EXPECT_EQ(step(ped), expected) << c.what;
+        EXPECT_EQ(CountCalls(kUseGunClearAnim), c.quiet ? 1u : 0u) << c.what;
+        EXPECT_EQ(game::ByteAt(gunTask, task::kFireGunThisFrame), c.quiet ? 0 : 1) << c.what;
+    }
+
+    // After the reload the game's step runs for the Scorvane's own task again.
+    game::FieldAt<game::CWeaponInfo*>(gunTask, task::kWeaponInfo) = WeaponInfoAt(kHostType, 1);
+    Frames(200);
+    ASSERT_EQ(State().reloading, 0u);
+    ClearCalls();
+    EXPECT_EQ(step(PlayerPed()), gameAnswer);
+    EXPECT_EQ(CountCalls(kUseGunClearAnim), 0u);
+    SetPlayerGunTask(nullptr);
 }
