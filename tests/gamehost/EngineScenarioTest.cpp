@@ -10,13 +10,17 @@
 #include <utility>
 #include <vector>
 
+#include "game/FieldAccess.h"
+#include "game/GameState.h"
 #include "game/Ped.h"
 #include "game/Weapons.h"
 #include "ombrix/engine/hooks/EngineStartup.h"
 #include "ombrix/engine/hooks/GameplayHookTable.h"
 #include "tests/gamehost/StandInGame.h"
 #include "tests/gamehost/engine/EngineTestModule.h"
+#include "tests/gamehost/fakes/FakeAnimationManager.h"
 #include "tests/gamehost/fakes/FakeCamera.h"
+#include "tests/gamehost/fakes/FakePedTasks.h"
 #include "tests/gamehost/fakes/FakeShotRoutines.h"
 #include "tests/gamehost/fakes/FakeStreaming.h"
 #include "tests/gamehost/fakes/FakeWeapons.h"
@@ -110,6 +114,14 @@ protected:
     }
 
     game::WeaponSlot& Slot() const { return PedSlot(PlayerPed(), kHostSlot); }
+
+    // A game frame with the engine's per-frame update at its end, as the hub's controller runs it.
+    void Frames(int count) const {
+        for (int i = 0; i < count; ++i) {
+            RunFrame();
+            Export<EngineTestService>("EngineTest_Update")();
+        }
+    }
 
     Lines EngineLog() const {
         Lines lines;
@@ -342,4 +354,143 @@ TEST_F(EngineScenario, FireSpendsARoundAndRefusesDuringCooldown) {
     EXPECT_EQ(CountCalls(kAddPointLight), 2u);
     EXPECT_EQ(State().reserve, 59u);
     EXPECT_EQ(Slot().total, 59u);
+}
+
+// Either pause byte stops the engine's update: the emptied magazine asks for no reload and no time
+// passes for the runtime; once the game goes on, the next update starts the reload.
+TEST_F(EngineScenario, PausedGameStopsTheUpdateUntilItGoesOn) {
+    LoadAndStart(L"engine-paused");
+    ASSERT_FALSE(HasFatalFailure());
+    Equip();
+    ASSERT_FALSE(HasFatalFailure());
+    Frames(2);
+    ASSERT_TRUE(FireFromHostSlot());
+    ASSERT_EQ(State().magazine, 0u);
+    for (std::uint32_t pauseByte : {game::kUserPause, game::kCodePause}) {
+        GameValue<std::uint8_t>(pauseByte) = 1;
+        Frames(30);
+        EXPECT_EQ(State().reloading, 0u) << std::hex << pauseByte;
+        EXPECT_EQ(State().magazine, 0u);
+        GameValue<std::uint8_t>(pauseByte) = 0;
+    }
+    Frames(1);
+    EXPECT_EQ(State().reloading, 1u) << "the empty magazine reloads once the game goes on";
+}
+
+// The game's reset holsters the equipped Scorvane with the shotgun given back and refills it; the
+// renderer's restart does the same, stops CJ's reload and gives back its animation block, and leaves
+// nothing of ours in the way: the shotgun fires as the game's own.
+TEST_F(EngineScenario, ResetAndShutdownGiveTheHostSlotBack) {
+    LoadAndStart(L"engine-reset");
+    ASSERT_FALSE(HasFatalFailure());
+    Equip();
+    ASSERT_FALSE(HasFatalFailure());
+    Frames(2);
+    ASSERT_TRUE(FireFromHostSlot());
+    Export<EngineTestService>("EngineTest_Reset")();
+    EXPECT_TRUE(SameSlot(Slot(), kPreviousShotgun));
+    EXPECT_EQ(CurrentSlot(PlayerPed()), 0);
+    weaponlib::WeaponStateV1 state = State();
+    EXPECT_EQ(state.active, 0u);
+    EXPECT_EQ(state.magazine, 1u) << "refilled";
+    EXPECT_EQ(state.reloading, 0u);
+    Frames(3);
+    EXPECT_TRUE(SameSlot(Slot(), kPreviousShotgun));
+
+    // Equipped again, emptied and reloading with CJ's animation when the renderer restarts.
+    Equip();
+    ASSERT_FALSE(HasFatalFailure());
+    Frames(2);
+    ASSERT_TRUE(FireFromHostSlot());
+    Frames(15);
+    ASSERT_EQ(State().reloading, 1u);
+    const std::int32_t block = BlockIndex("wscorvane");
+    ASSERT_GE(block, 0);
+    ASSERT_GT(BlockReferences(block), 0);
+    Export<EngineTestService>("EngineTest_Shutdown")();
+    EXPECT_TRUE(SameSlot(Slot(), kPreviousShotgun));
+    EXPECT_EQ(CurrentSlot(PlayerPed()), 0);
+    EXPECT_EQ(State().active, 0u);
+    EXPECT_EQ(State().reloading, 0u);
+    EXPECT_EQ(BlockReferences(block), 0);
+    RunFrames(10);
+    for (game::CAnimBlendAssociation* a : Associations(game::FieldAt<game::RpClump*>(PlayerPed(), game::ped::kClump))) {
+        EXPECT_NE(AssociationAnimation(a), "wscorvane_reload") << "CJ's reload blended out and was removed";
+    }
+    ClearCalls();
+    FireFromHostSlot();
+    EXPECT_EQ(CountCalls(kAddPointLight), 0u) << "the shotgun's shot is the game's own";
+    EXPECT_TRUE(PelletLines().empty());
+    Frames(3);
+    EXPECT_TRUE(SameSlot(Slot(), kPreviousShotgun));
+}
+
+// With the hub's menu open the emptied magazine asks for no reload; once the menu closes it does.
+TEST_F(EngineScenario, OpenHubMenuHoldsTheReloadBack) {
+    LoadAndStart(L"engine-menu");
+    ASSERT_FALSE(HasFatalFailure());
+    Equip();
+    ASSERT_FALSE(HasFatalFailure());
+    Frames(2);
+    ASSERT_TRUE(FireFromHostSlot());
+    const auto notify = Export<EngineTestNotifyHubMenu>("EngineTest_NotifyHubMenu");
+    notify(1);
+    Frames(30);
+    EXPECT_EQ(State().reloading, 0u);
+    EXPECT_EQ(State().active, 1u) << "the weapon stays in hand";
+    notify(0);
+    Frames(1);
+    EXPECT_EQ(State().reloading, 1u);
+}
+
+// While CJ's reload plays, the gun task of the Scorvane is kept quiet and the game's step is not
+// run; the task of another weapon, another ped's call and a call after the reload run the game's
+// step (the stand-in's answers ped - task) untouched.
+TEST_F(EngineScenario, GunTaskStepIsQuietOnlyForTheWeaponsOwnTaskWhileCJReloads) {
+    LoadAndStart(L"engine-gun-task");
+    ASSERT_FALSE(HasFatalFailure());
+    Equip();
+    ASSERT_FALSE(HasFatalFailure());
+    Frames(2);
+    ASSERT_TRUE(FireFromHostSlot());
+    Frames(15);
+    ASSERT_EQ(State().reloading, 1u);
+
+    namespace task = game::use_gun_task;
+    auto* gunTask = static_cast<game::CTaskSimpleUseGun*>(GameAlloc(0x40));
+    SetPlayerGunTask(gunTask);
+    using Step = std::uint32_t(GAME_THISCALL*)(game::CTaskSimpleUseGun*, game::CPed*);
+    const auto step = [&](game::CPed* ped) {
+        return game::At<Step>(0x62A380)(gunTask, ped) & 0xFF;
+    };
+    const std::uint32_t gameAnswer = (Word(PlayerPed()) - Word(gunTask)) & 0xFF;
+    ASSERT_NE(gameAnswer, 0u);
+
+    struct Case {
+        const char* what;
+        std::uint32_t weaponType;
+        bool player;
+        bool quiet;
+    };
+    for (const Case& c : {Case{"the Scorvane's own task", kHostType, true, true},
+                          Case{"another weapon's task", 25, true, false},
+                          Case{"another ped", kHostType, false, false}}) {
+        game::FieldAt<game::CWeaponInfo*>(gunTask, task::kWeaponInfo) = WeaponInfoAt(c.weaponType, 1);
+        game::ByteAt(gunTask, task::kFireGunThisFrame) = 1;
+        ClearCalls();
+        game::CPed* ped = c.player ? PlayerPed() : PedAt(5);
+        const std::uint32_t expected = c.quiet ? 0u : (Word(ped) - Word(gunTask)) & 0xFF;
+        EXPECT_EQ(step(ped), expected) << c.what;
+        EXPECT_EQ(CountCalls(kUseGunClearAnim), c.quiet ? 1u : 0u) << c.what;
+        EXPECT_EQ(game::ByteAt(gunTask, task::kFireGunThisFrame), c.quiet ? 0 : 1) << c.what;
+    }
+
+    // After the reload the game's step runs for the Scorvane's own task again.
+    game::FieldAt<game::CWeaponInfo*>(gunTask, task::kWeaponInfo) = WeaponInfoAt(kHostType, 1);
+    Frames(200);
+    ASSERT_EQ(State().reloading, 0u);
+    ClearCalls();
+    EXPECT_EQ(step(PlayerPed()), gameAnswer);
+    EXPECT_EQ(CountCalls(kUseGunClearAnim), 0u);
+    SetPlayerGunTask(nullptr);
 }

@@ -41,10 +41,10 @@ protected:
 
     // The hub starts only beside the game's executable: the work runs in a copy of this program in
     // the scenario's folder. True in that copy; in this process the copy has run and passed or not.
-    bool StartInGameFolder(const std::wstring& name) {
+    bool StartInGameFolder(const std::wstring& name, std::uint32_t changedGameByte = 0) {
         if (!InGameFolderCopy()) {
             const GameFolder folder(name);
-            EXPECT_EQ(RunCopyInFolder(folder), 0) << "the copy in the game folder failed";
+            EXPECT_EQ(RunCopyInFolder(folder, changedGameByte), 0) << "the copy in the game folder failed";
             return false;
         }
         Start(name);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/GameState.h"
+#include "game/GiveWeaponRoutine.h"
 #include "game/PlayerInput.h"
 #include "game/Weapons.h"
 #include "tests/gamehost/HubScenario.h"
@@ -19,6 +20,7 @@
 #include "tests/gamehost/fakes/FakeFrontend.h"
 #include "tests/gamehost/fakes/FakeText.h"
 #include "tests/gamehost/image/FakeRoutine.h"
+#include "tests/gamehost/image/GameImage.h"
 #include "weaponlib/records/WeaponRecords.h"
 
 // The hub loaded from dist/ into the stand-in game beside the weapon modules: its start at load
@@ -276,6 +278,33 @@ TEST_F(HubScenario, PickUpWhileAWheelWeaponHoldsItsSlotGoesToThePlayersOwnWeapon
     ASSERT_EQ(Select(-1, 0), 1);
     EXPECT_EQ(PedSlot(player, kShotgunSlot).type, 25u);
     EXPECT_EQ(PedSlot(player, kShotgunSlot).total, 18u) << "the picked-up rounds reached the player's shotgun";
+}
+
+// An executable file whose give-weapon bytes differ from the game's is refused with one line however
+// many frames the hub tries again, the routine is left as it is and the wheel stays disabled.
+TEST_F(HubScenario, ExecutableFileWithOtherGiveWeaponBytesKeepsTheBridgeOut) {
+    if (!StartInGameFolder(L"hub-bridge-refused", game::kGiveWeaponRoutine + 2)) return;
+    const std::vector<std::uint8_t> routine = ReadBytes(game::kGiveWeaponRoutine, sizeof game::kGiveWeaponRoutineBytes);
+    ASSERT_TRUE(std::equal(routine.begin(), routine.end(), std::begin(game::kGiveWeaponRoutineBytes)))
+        << "the memory is the game's; only the file differs";
+    LoadAllThreeModules();
+    if (HasFatalFailure()) return;
+    RunFrames(150);
+    EXPECT_EQ(Count(kHubReady), 0u) << "the wheel waits for the bridge";
+    EXPECT_EQ(Count("[wheel] Inventory compatibility check failed; wheel remains disabled."), 3u);
+    EXPECT_EQ(Count("[wheel] Inventory bridge refused: executable identity or mapped native GiveWeapon bytes differ."),
+              1u);
+    EXPECT_EQ(Count("[wheel] Inventory bridge ready: native GiveWeapon return and pickup/ammo semantics preserved."), 0u);
+    EXPECT_EQ(ReadBytes(game::kGiveWeaponRoutine, sizeof game::kGiveWeaponRoutineBytes), routine);
+}
+
+// The matching file of the copy: the bridge is installed, the routine starts with its jump.
+TEST_F(HubScenario, ExecutableFileWithTheGamesGiveWeaponBytesTakesTheBridge) {
+    if (!StartInGameFolder(L"hub-bridge-ready")) return;
+    StartHub();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(Count("[wheel] Inventory bridge ready: native GiveWeapon return and pickup/ammo semantics preserved."), 1u);
+    EXPECT_EQ(ReadBytes(game::kGiveWeaponRoutine, 1).at(0), 0xE9);
 }
 
 }  // namespace

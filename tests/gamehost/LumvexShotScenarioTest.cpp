@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "game/FieldAccess.h"
 #include "game/Im3D.h"
 #include "game/Ped.h"
 #include "game/RenderWare.h"
 #include "game/WorldQueries.h"
 #include "tests/gamehost/StandInGame.h"
+#include "tests/gamehost/fakes/FakeAnimationManager.h"
 #include "tests/gamehost/fakes/FakeRwDevice.h"
 #include "tests/gamehost/image/FakeRoutine.h"
 #include "tests/gamehost/image/GameData.h"
@@ -19,6 +21,8 @@
 #include "tests/gamehost/scenario/SystemInput.h"
 #include "tests/gamehost/scenario/WeaponAssets.h"
 #include "tests/fixtures/LxrWriter.h"
+#include "tests/fixtures/WaveFileWriter.h"
+#include "tests/win32/dlls/FakeDirectSoundRecord.h"
 #include "tests/win32/support/WholeFiles.h"
 
 // Lumvex's shot end to end in the stand-in game: the fire routine's call becomes a projectile from
@@ -43,6 +47,7 @@ constexpr std::uint32_t kIm3DRender = 0x7EF6B0;
 constexpr std::uint32_t kIm3DEnd = 0x7EF520;
 constexpr std::uint32_t kTheCamera = 0xB6F028;
 constexpr std::uint32_t kLumvexSlot = 2;
+constexpr std::uint32_t kReloadSoundFrames = 40;  // 16-bit mono: 80 bytes
 
 const game::RwV3d kHand{10.0f, 20.0f, 30.0f};  // where the fake bone routine puts CJ's right hand
 
@@ -159,19 +164,24 @@ class LumvexShots : public testing::Test {
 protected:
     // The game with Lumvex and its assets loaded (the reload clip of the given length), the weapon
     // equipped by its typed word.
-    void Start(std::uint32_t reloadClipMs = kReloadClipMs) {
+    void Start(std::uint32_t reloadClipMs = kReloadClipMs, const AssetChanges& changes = {}) {
         ASSERT_TRUE(StartStandInGame());
         // A folder of its own per scenario: the scenarios may run side by side.
         const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
         game_ = std::make_unique<GameFolder>(L"lumvex-shots-" + std::wstring(name.begin(), name.end()));
-        ASSERT_TRUE(WriteWeaponAssets(game_->Path(), WeaponModule::Lumvex));
+        ASSERT_TRUE(WriteWeaponAssets(game_->Path(), WeaponModule::Lumvex, changes));
+        // The reload sound is longer than every other sound, so its buffers can be told apart.
+        fixtures::WaveParameters reloadSound;
+        reloadSound.frames = kReloadSoundFrames;
+        ASSERT_TRUE(win32test::WriteWholeFile(game_->Path() + L"\\Lumvex\\assets\\reload.wav",
+                                              fixtures::WriteWaveFile(reloadSound)));
         if (reloadClipMs != kReloadClipMs) {
             ASSERT_TRUE(win32test::WriteWholeFile(game_->Path() + L"\\Lumvex\\assets\\lumvex_reload.lxr",
                                        fixtures::WriteLxr(fixtures::MakeLxrClip(31, 2, reloadClipMs))));
         }
-        HMODULE lumvex = game_->Load(L"Lumvex.asi");
-        ASSERT_NE(lumvex, nullptr);
-        ASSERT_TRUE(TakeOverSystemInput(lumvex));
+        lumvex_ = game_->Load(L"Lumvex.asi");
+        ASSERT_NE(lumvex_, nullptr);
+        ASSERT_TRUE(TakeOverSystemInput(lumvex_));
         PedSlot(PlayerPed(), kLumvexSlot) = game::WeaponSlot{22, 0, 17, 34, 0, {0, 0}};
         RunFrame();
         InstallShotWorld();
@@ -188,8 +198,59 @@ protected:
         for (const std::string& line : Log()) std::printf("  log: %s\n", line.c_str());
     }
 
+    std::size_t LogCount(const std::string& line) const {
+        const std::vector<std::string> lines = Log();
+        return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
+    }
+
+    // The module's magazine and reserve as its state export tells them.
+    std::pair<std::uint32_t, std::uint32_t> Ammo() const {
+        using GetState = int(__cdecl*)(std::uint32_t*);
+        std::uint32_t state[10] = {40, 1};
+        const auto getState = reinterpret_cast<GetState>(
+            reinterpret_cast<void*>(GetProcAddress(lumvex_, "OmbrixWeapon_GetStateV1")));
+        EXPECT_EQ(getState(state), 1);
+        return {state[4], state[5]};
+    }
+    // A finite reserve, reloading on: a completed reload is paid from the reserve.
+    void UseFiniteReserve() {
+        using Settings = int(__cdecl*)(std::uint32_t*);
+        std::uint32_t record[6] = {24, 1, 0, 0, 100, 100};
+        const auto settings = reinterpret_cast<Settings>(
+            reinterpret_cast<void*>(GetProcAddress(lumvex_, "OmbrixWeapon_SettingsV1")));
+        ASSERT_EQ(settings(record), 1);
+        RunFrame();
+    }
+    void Tap(int key) {
+        PressKey(key);
+        RunFrame();
+        ReleaseKey(key);
+        RunFrame();
+    }
+
     std::unique_ptr<GameFolder> game_;
+    HMODULE lumvex_ = nullptr;
 };
+
+// Plays of the reload sound ("reload.wav") on the fake sound device, told apart by its length.
+std::uint32_t ReloadSoundPlays() {
+    using GetRecord = const fakedsound::Record*(__cdecl*)();
+    const auto getRecord = reinterpret_cast<GetRecord>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"dsound.dll"), "FakeDirectSoundGetRecord")));
+    if (getRecord == nullptr) return 0;
+    const fakedsound::Record& record = *getRecord();
+    const auto isReloadSound = [&record](std::uint32_t id) {
+        if (id == 0 || id > fakedsound::kMaxBuffers) return false;
+        const fakedsound::BufferRecord& buffer = record.buffers[id - 1];
+        const std::uint32_t source = buffer.original != 0 ? buffer.original : id;
+        return record.buffers[source - 1].bytes == kReloadSoundFrames * 2;
+    };
+    std::uint32_t plays = 0;
+    for (std::uint32_t i = 0; i < std::min(record.callCount, fakedsound::kMaxCalls); ++i) {
+        if (record.calls[i].call == fakedsound::kPlay && isReloadSound(record.calls[i].buffer)) ++plays;
+    }
+    return plays;
+}
 
 }  // namespace
 
@@ -306,4 +367,64 @@ TEST_F(LumvexShots, ReloadClipOfAnotherLengthSaysWhyThePresentationIsOff) {
                     "last exactly 3000ms."));
     EXPECT_TRUE(has("CJ reload animation unavailable.")) << "CJ's reload animation is not even loaded";
     EXPECT_EQ(PedSlot(PlayerPed(), kLumvexSlot).type, 23u) << "the weapon is equipped all the same";
+}
+
+// R with 19 of 20 rounds: CJ's reload plays with its cues, ends "completed" after three seconds and
+// the magazine is filled from the reserve; a second reload put away half way pays nothing.
+TEST_F(LumvexShots, ReloadFillsTheMagazineFromTheReserveAndAHolsterPaysNothing) {
+    Start();
+    UseFiniteReserve();
+    ASSERT_EQ(Fire(PlayerPed(), nullptr, nullptr), 1u);
+    RunFrames(25);  // past the shot interval
+    const auto [rounds, reserve] = Ammo();
+    ASSERT_EQ(rounds, 19u);
+    Tap('R');
+    EXPECT_EQ(LogCount("Reload started, magazine=19 reserve=" + std::to_string(reserve) +
+                       "; original animation=playing."),
+              1u);
+    EXPECT_EQ(ReloadSoundPlays(), 0u) << "the cues play in place of the single reload sound";
+    EXPECT_EQ(Ammo(), std::make_pair(19u, reserve)) << "nothing moves before the three seconds";
+    RunFrames(190);
+    EXPECT_EQ(LogCount("Original reload presentation completed."), 1u);
+    EXPECT_EQ(Ammo(), std::make_pair(20u, reserve - 1));
+    EXPECT_EQ(PedSlot(PlayerPed(), kLumvexSlot).clip, 20u);
+    EXPECT_EQ(PedSlot(PlayerPed(), kLumvexSlot).total, 20u + reserve - 1);
+
+    // Put away during the next reload: abandoned without a line, and no round moves afterwards.
+    ASSERT_EQ(Fire(PlayerPed(), nullptr, nullptr), 1u);
+    RunFrames(25);
+    Tap('R');
+    ASSERT_EQ(LogCount("Reload started, magazine=19 reserve=" + std::to_string(reserve - 1) +
+                       "; original animation=playing."),
+              1u);
+    RunFrames(60);
+    Tap(VK_F7);
+    EXPECT_EQ(LogCount("Unequipped; previous pistol restored."), 1u);
+    RunFrames(190);
+    EXPECT_EQ(Ammo(), std::make_pair(19u, reserve - 1));
+    EXPECT_EQ(LogCount("Original reload presentation completed."), 1u);
+    EXPECT_EQ(LogCount("Original reload presentation interrupted."), 0u);
+    for (game::CAnimBlendAssociation* association : Associations(game::FieldAt<game::RpClump*>(PlayerPed(), game::ped::kClump))) {
+        EXPECT_NE(AssociationAnimation(association), "lumvex_reload") << "CJ's reload blended out and was removed";
+    }
+}
+
+// Without CJ's reload animation the reload goes on unpresented with the single "reload.wav".
+TEST_F(LumvexShots, WithoutTheReloadAnimationTheReloadSoundPlaysAndTheReloadStillCompletes) {
+    Start(kReloadClipMs, AssetChanges{{L"lumvex_reload.ifp"}, {}, {}});
+    ASSERT_EQ(PedSlot(PlayerPed(), kLumvexSlot).type, 23u) << "equipped without it";
+    ASSERT_EQ(Fire(PlayerPed(), nullptr, nullptr), 1u);
+    RunFrames(25);
+    ASSERT_EQ(Ammo().first, 19u);
+    const std::uint32_t before = ReloadSoundPlays();
+    Tap('R');
+    EXPECT_EQ(ReloadSoundPlays(), before + 1);
+    // The reserve is infinite here: the line shows the slot's reserve of 160.
+    EXPECT_EQ(LogCount("Reload started, magazine=19 reserve=160; original animation=unavailable: "
+                       "Lumvex/assets/lumvex_reload.ifp is missing or invalid.."),
+              1u);
+    RunFrames(190);
+    EXPECT_EQ(Ammo().first, 20u);
+    EXPECT_EQ(ReloadSoundPlays(), before + 1);
+    EXPECT_EQ(LogCount("Original reload presentation completed."), 0u) << "nothing was presented";
 }

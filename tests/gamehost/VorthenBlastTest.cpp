@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "game/AnimBlendAssociation.h"
+#include "game/AnimManager.h"
 #include "game/DamageEvent.h"
+#include "game/FieldAccess.h"
 #include "game/EntityPools.h"
 #include "game/Physical.h"
 #include "game/Vehicle.h"
@@ -237,6 +240,49 @@ protected:
                                                  nullptr);
     }
 
+    // The module's magazine and reserve as its state export tells them.
+    std::pair<std::uint32_t, std::uint32_t> Ammo() const {
+        using GetState = int(__cdecl*)(std::uint32_t*);
+        std::uint32_t state[10] = {40, 1};
+        const auto getState = reinterpret_cast<GetState>(
+            reinterpret_cast<void*>(GetProcAddress(module_, "OmbrixWeapon_GetStateV1")));
+        EXPECT_EQ(getState(state), 1);
+        return {state[4], state[5]};
+    }
+    // A finite reserve (12 rounds), reloading on: a completed reload is paid from the reserve.
+    void UseFiniteReserve() {
+        using Settings = int(__cdecl*)(std::uint32_t*);
+        std::uint32_t record[6] = {24, 1, 0, 0, 100, 100};
+        const auto settings = reinterpret_cast<Settings>(
+            reinterpret_cast<void*>(GetProcAddress(module_, "OmbrixWeapon_SettingsV1")));
+        ASSERT_EQ(settings(record), 1);
+        RunFrame();
+        ASSERT_EQ(Ammo(), std::make_pair(2u, 12u));
+    }
+    // Both rounds fired, 960 ms apart; the reload may start once the last shot's interval is over.
+    void EmptyTheMagazine() {
+        ASSERT_EQ(Fire({0.0f, 30.0f, 1.0f}), 1u);
+        RunFrames(60);
+        ASSERT_EQ(Fire({0.0f, 30.0f, 1.0f}), 1u);
+        ASSERT_EQ(Ammo().first, 0u);
+    }
+    // The game's flag of whether the "vorthen" animation block is loaded.
+    std::uint8_t& ReloadBlockLoaded() const {
+        return game::ByteAt(game::AnimBlockAt(BlockIndex("vorthen")), game::anim_block::kLoaded);
+    }
+    game::CAnimBlendAssociation* ReloadAssociation() const {
+        for (game::CAnimBlendAssociation* a : Associations(game::FieldAt<game::RpClump*>(PlayerPed(), game::ped::kClump))) {
+            if (AssociationAnimation(a) == "vorthen_reload") return a;
+        }
+        return nullptr;
+    }
+    void Tap(int key) {
+        PressKey(key);
+        RunFrame();
+        ReleaseKey(key);
+        RunFrame();
+    }
+
     std::unique_ptr<World> world_;
     std::unique_ptr<GameFolder> game_;
     HMODULE module_ = nullptr;
@@ -383,3 +429,84 @@ TEST_F(VorthenBlast, WithoutTheShaderCompilerTheModuleLoadsAndRefusesTheEquip) {
 }
 
 }  // namespace
+
+// The empty magazine reloads by itself once the shot interval is over: CJ's reload plays for three
+// seconds, ends "completed" and the magazine is filled from the reserve.
+TEST_F(VorthenBlast, EmptyMagazineReloadsWithCJsAnimationAndIsPaidFromTheReserve) {
+    Start(L"VorthenReload-Completes");
+    UseFiniteReserve();
+    EmptyTheMagazine();
+    RunFrames(60);
+    EXPECT_EQ(LogCount("Reload started, magazine=0 reserve=12; CJ animation=playing."), 1u);
+    ASSERT_NE(ReloadAssociation(), nullptr);
+    EXPECT_EQ(Ammo(), std::make_pair(0u, 12u)) << "nothing moves before the three seconds";
+    RunFrames(190);
+    EXPECT_EQ(LogCount("CJ reload presentation completed."), 1u);
+    EXPECT_EQ(Ammo(), std::make_pair(2u, 10u));
+    EXPECT_EQ(PedSlot(PlayerPed(), 3).clip, 2u);
+    EXPECT_EQ(PedSlot(PlayerPed(), 3).total, 12u);
+    EXPECT_EQ(LogCount("Reload started"), 1u);
+}
+
+// Put away half way, the reload is abandoned without a line and pays nothing; CJ's reload blends out.
+// When another task takes CJ's reload away, the reload is cancelled with its line, nothing is paid,
+// and the still empty magazine starts a new one.
+TEST_F(VorthenBlast, ReloadCutShortPaysNothing) {
+    Start(L"VorthenReload-CutShort");
+    UseFiniteReserve();
+    EmptyTheMagazine();
+    RunFrames(60);
+    ASSERT_EQ(LogCount("Reload started, magazine=0 reserve=12; CJ animation=playing."), 1u);
+    game::CAnimBlendAssociation* taken = ReloadAssociation();
+    ASSERT_NE(taken, nullptr);
+
+    // Another task blends CJ's reload out; the game removes it and calls its finish callback.
+    game::FieldAt<float>(taken, game::anim_association::kBlendAmount) = 0.0f;
+    game::FieldAt<float>(taken, game::anim_association::kBlendDelta) = -14.0f;
+    game::FieldAt<std::uint16_t>(taken, game::anim_association::kFlags) |=
+        game::anim_association::kFlagRemoveWhenBlendedOut;
+    RunFrame();
+    EXPECT_EQ(LogCount("Reload interrupted; ammunition retained for retry."), 1u);
+    EXPECT_EQ(LogCount("CJ reload presentation"), 0u);
+    EXPECT_EQ(Ammo(), std::make_pair(0u, 12u));
+    RunFrames(2);
+    EXPECT_EQ(LogCount("Reload started, magazine=0 reserve=12; CJ animation=playing."), 2u) << "retried";
+
+    RunFrames(60);
+    Tap(VK_F8);
+    EXPECT_EQ(LogCount("Unequipped; previous shotgun restored."), 1u);
+    RunFrames(190);
+    EXPECT_EQ(Ammo(), std::make_pair(0u, 12u));
+    EXPECT_EQ(LogCount("CJ reload presentation"), 0u);
+    EXPECT_EQ(LogCount("Reload interrupted"), 1u);
+    EXPECT_EQ(ReloadAssociation(), nullptr);
+}
+
+// While CJ's reload cannot start, the reload is postponed with one line per streak of failures and
+// asked again every 150 ms; once the animation can play, the reload starts.
+TEST_F(VorthenBlast, PostponedReloadIsRetriedWithOneLinePerFailureStreak) {
+    Start(L"VorthenReload-Postponed");
+    const std::string postponed =
+        "Reload postponed until CJ can play its custom animation: VorthenGun reload animation is not loaded..";
+    EmptyTheMagazine();
+    ReloadBlockLoaded() = 0;
+    ClearCalls();
+    RunFrames(60);
+    EXPECT_EQ(LogCount(postponed), 1u);
+    EXPECT_EQ(LogCount("Reload started"), 0u);
+    EXPECT_EQ(Ammo().first, 0u);
+    EXPECT_EQ(CountCalls(kBlendAnimation), 0u);
+
+    // Back within one retry interval.
+    ReloadBlockLoaded() = 1;
+    RunFrames(10);
+    EXPECT_EQ(LogCount("Reload started, magazine=0 reserve=12; CJ animation=playing."), 1u);
+    RunFrames(190);
+    ASSERT_EQ(Ammo().first, 2u);
+
+    // A new streak of failures has a line of its own.
+    EmptyTheMagazine();
+    ReloadBlockLoaded() = 0;
+    RunFrames(60);
+    EXPECT_EQ(LogCount(postponed), 2u);
+}

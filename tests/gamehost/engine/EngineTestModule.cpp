@@ -71,6 +71,35 @@ __declspec(dllexport) int EngineTest_ApplySettings(std::uint32_t index, const we
     return Guard([&] { return ombrix::ApplyWeaponSettings(index, settings) ? 1 : 0; });
 }
 
+// The engine's services for the hub, as the hub calls them.
+__declspec(dllexport) void EngineTest_Update() {
+    Guard([] {
+        ombrix::UpdateWeapons();
+        return 0;
+    });
+}
+
+__declspec(dllexport) void EngineTest_Reset() {
+    Guard([] {
+        ombrix::ResetWeapons();
+        return 0;
+    });
+}
+
+__declspec(dllexport) void EngineTest_Shutdown() {
+    Guard([] {
+        ombrix::ShutdownWeapons();
+        return 0;
+    });
+}
+
+__declspec(dllexport) void EngineTest_NotifyHubMenu(int open) {
+    Guard([&] {
+        ombrix::NotifyHubMenu(open != 0);
+        return 0;
+    });
+}
+
 // Where the hook of a table row calls the function's previous owner (0 when not hooked).
 __declspec(dllexport) std::uint32_t EngineTest_Trampoline(std::uint32_t row) {
     return Guard([&] { return row < ombrix::kGameplayHookCount ? ombrix::WeaponHook(row).Trampoline() : 0u; });

@@ -10,6 +10,8 @@ using EngineTestStart = int(__cdecl*)(const wchar_t* gameFolder);
 using EngineTestEquip = int(__cdecl*)(std::uint32_t index);
 using EngineTestHolster = void(__cdecl*)(std::uint32_t index);
 using EngineTestGetState = int(__cdecl*)(std::uint32_t index, weaponlib::WeaponStateV1* state);
+using EngineTestService = void(__cdecl*)();
+using EngineTestNotifyHubMenu = void(__cdecl*)(int open);
 using EngineTestApplySettings = int(__cdecl*)(std::uint32_t index, const weaponlib::WeaponSettingsV1* settings);
 namespace ombrix {
 struct EngineSeams;

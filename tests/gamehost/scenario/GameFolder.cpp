@@ -5,6 +5,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "tests/win32/support/WholeFiles.h"
@@ -46,13 +47,49 @@ GameFolder::GameFolder(const std::wstring& scenario)
 
 bool InGameFolderCopy() { return GetEnvironmentVariableW(kCopyMarker, nullptr, 0) != 0; }
 
-int RunCopyInFolder(const GameFolder& folder) {
+namespace {
+
+// Flips the file byte that a program based at the game's base maps at the address; false when no
+// section's raw data holds it.
+bool FlipMappedFileByte(const std::wstring& file, std::uint32_t address) {
+    std::vector<std::uint8_t> bytes;
+    {
+        std::ifstream in{std::filesystem::path(file), std::ios::binary};
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const auto word = [&bytes](std::size_t at) -> std::uint32_t {
+        if (at + 4 > bytes.size()) return 0;
+        return static_cast<std::uint32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24);
+    };
+    const std::size_t pe = word(0x3C);
+    if (pe == 0 || pe + 0x18 > bytes.size()) return false;
+    const std::uint32_t sections = word(pe + 6) & 0xFFFF;
+    const std::size_t table = pe + 0x18 + (word(pe + 0x14) & 0xFFFF);
+    const std::uint32_t rva = address - word(pe + 0x34);
+    for (std::uint32_t i = 0; i < sections; ++i) {
+        const std::size_t header = table + i * 40;
+        const std::uint32_t virtualAddress = word(header + 0x0C);
+        const std::uint32_t rawSize = word(header + 0x10);
+        const std::uint32_t rawPointer = word(header + 0x14);
+        if (rva < virtualAddress || rva - virtualAddress >= rawSize) continue;
+        const std::size_t at = rawPointer + (rva - virtualAddress);
+        if (at >= bytes.size()) return false;
+        bytes[at] ^= 0xFF;
+        return win32test::WriteWholeFile(file, bytes);
+    }
+    return false;
+}
+
+}  // namespace
+
+int RunCopyInFolder(const GameFolder& folder, std::uint32_t changedGameByte) {
     wchar_t self[MAX_PATH];
     const DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH);
     if (n == 0 || n >= MAX_PATH) return -1;
     const std::wstring name = std::filesystem::path(std::wstring(self, n)).filename().wstring();
     const std::wstring copy = folder.Path() + L"\\" + name;
     if (!CopyFileW(self, copy.c_str(), FALSE)) return -1;
+    if (changedGameByte != 0 && !FlipMappedFileByte(copy, changedGameByte)) return -1;
     // The stand-in DirectSound is loaded from beside the program.
     if (!CopyFileW((ExecutableFolder() + L"\\dsound.dll").c_str(), (folder.Path() + L"\\dsound.dll").c_str(), FALSE)) {
         return -1;

@@ -41,8 +41,9 @@ bool InGameFolderCopy();
 
 // Copies this program and the DLLs beside it that it imports into the folder, runs the copy with
 // the current test filter and a marker in its environment, and waits for it; its exit code, or -1
-// when it could not be started.
-int RunCopyInFolder(const GameFolder& folder);
+// when it could not be started. With changedGameByte, the copy's file differs from this program's in
+// the one byte that is mapped at that game address (the memory the copy lays out stays the same).
+int RunCopyInFolder(const GameFolder& folder, std::uint32_t changedGameByte = 0);
 
 // The module whose image holds address, or null.
 HMODULE ModuleAt(std::uint32_t address);
