@@ -38,6 +38,30 @@ bool IsEmittable(const EffectParticle& emitted);
 // Roll of the particle emitted as number `counterAfter` since the ring was cleared: pi/8 steps.
 float ParticleRotation(std::uint32_t counterAfter);
 
+// The values an emitter hands to a ring: kind, position, velocity, life, sizes, colour, grid and
+// blend (any vector with x, y and z).
+template <class Vec>
+EffectParticle MakeEffectParticle(std::uint32_t kind, const Vec& position, const Vec& velocity, float life,
+                                  float sizeStart, float sizeEnd, std::uint32_t colour, std::uint32_t columns,
+                                  std::uint32_t rows, bool additive) {
+    EffectParticle p;
+    p.kind = kind;
+    p.position[0] = position.x;
+    p.position[1] = position.y;
+    p.position[2] = position.z;
+    p.velocity[0] = velocity.x;
+    p.velocity[1] = velocity.y;
+    p.velocity[2] = velocity.z;
+    p.life = life;
+    p.sizeStart = sizeStart;
+    p.sizeEnd = sizeEnd;
+    p.colour = colour;
+    p.atlasColumns = columns;
+    p.atlasRows = rows;
+    p.additive = additive ? 1 : 0;
+    return p;
+}
+
 // Ages one particle by step seconds (already clamped by the ring): an expiry keeps its position.
 void AdvanceParticle(EffectParticle& p, float step);
 

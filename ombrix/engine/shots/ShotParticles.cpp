@@ -27,22 +27,8 @@ struct Look {
 };
 
 EffectParticle Particle(std::uint32_t kind, const Vector3& position, const Vector3& velocity, const Look& look) {
-    EffectParticle p;
-    p.kind = kind;
-    p.position[0] = position.x;
-    p.position[1] = position.y;
-    p.position[2] = position.z;
-    p.velocity[0] = velocity.x;
-    p.velocity[1] = velocity.y;
-    p.velocity[2] = velocity.z;
-    p.life = look.life;
-    p.sizeStart = look.sizeStart;
-    p.sizeEnd = look.sizeEnd;
-    p.colour = look.colour;
-    p.atlasColumns = look.columns;
-    p.atlasRows = look.rows;
-    p.additive = look.additive ? 1 : 0;
-    return p;
+    return MakeEffectParticle(kind, position, velocity, look.life, look.sizeStart, look.sizeEnd, look.colour,
+                              look.columns, look.rows, look.additive);
 }
 
 const Vector3 kAtRest{0.0f, 0.0f, 0.0f};

@@ -29,21 +29,8 @@ void EmitVardelParticle(std::uint32_t kind, std::uint32_t texture, const V3& pos
                         float sizeStart, float sizeEnd, std::uint32_t colour) {
     if (kind >= kVardelKindCount) return;
     const VardelAtlasGrid grid = VardelAtlasGridFor(kind, texture);
-    EffectParticle p;
-    p.kind = texture;
-    p.position[0] = position.x;
-    p.position[1] = position.y;
-    p.position[2] = position.z;
-    p.velocity[0] = velocity.x;
-    p.velocity[1] = velocity.y;
-    p.velocity[2] = velocity.z;
-    p.life = life;
-    p.sizeStart = sizeStart;
-    p.sizeEnd = sizeEnd;
-    p.colour = colour;
-    p.atlasColumns = grid.columns;
-    p.atlasRows = grid.rows;
-    p.additive = grid.additive;
+    const EffectParticle p = MakeEffectParticle(texture, position, velocity, life, sizeStart, sizeEnd, colour,
+                                                grid.columns, grid.rows, grid.additive != 0);
     Vardels().particleRings[kind].Emit(p);
 }
 
