@@ -45,14 +45,14 @@ void SetState(const WorldRenderer& renderer, std::int32_t state, std::uintptr_t 
 }  // namespace
 
 SavedWorldRenderStates::SavedWorldRenderStates(const WorldRenderer& renderer) : renderer_(renderer) {
-    for (std::size_t i = 0; i < kWorldRenderStateCount; ++i) {
-        saved_[i] = renderer_.getState(renderer_.context, kWorldRenderStates[i]);
+    for (std::size_t i = 0; i < kEffectRenderStateCount; ++i) {
+        saved_[i] = renderer_.getState(renderer_.context, kEffectRenderStates[i]);
     }
 }
 
 SavedWorldRenderStates::~SavedWorldRenderStates() {
-    for (std::size_t i = 0; i < kWorldRenderStateCount; ++i) {
-        renderer_.setState(renderer_.context, kWorldRenderStates[i], saved_[i]);
+    for (std::size_t i = 0; i < kEffectRenderStateCount; ++i) {
+        renderer_.setState(renderer_.context, kEffectRenderStates[i], saved_[i]);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "game/Im3D.h"
 #include "game/RenderWare.h"
 #include "game/RwDevice.h"
+#include "ombrix/engine/render/RenderStateScope.h"
 #include "ombrix/engine/runtime/EffectParticles.h"
 #include "ombrix/engine/runtime/WeaponRuntime.h"
 
@@ -27,21 +28,14 @@ struct WorldRenderer {
     void (*pointLight)(void* context, const game::RwV3d& position) = nullptr;
 };
 
-inline constexpr std::size_t kWorldRenderStateCount = 11;
-// Saved in this order and restored in the same order.
-inline constexpr std::int32_t kWorldRenderStates[kWorldRenderStateCount] = {
-    game::rwRENDERSTATETEXTURERASTER,  game::rwRENDERSTATEZWRITEENABLE,    game::rwRENDERSTATEZTESTENABLE,
-    game::rwRENDERSTATEVERTEXALPHAENABLE, game::rwRENDERSTATESRCBLEND,     game::rwRENDERSTATEDESTBLEND,
-    game::rwRENDERSTATECULLMODE,       game::rwRENDERSTATEFOGENABLE,       game::rwRENDERSTATETEXTUREFILTER,
-    game::rwRENDERSTATETEXTUREADDRESSU, game::rwRENDERSTATETEXTUREADDRESSV};
-
 // Position, colour and texture coordinates.
 inline constexpr std::uint32_t kWorldVertexFlags = game::rwIM3D_VERTEXUV | game::rwIM3D_VERTEXXYZ | game::rwIM3D_VERTEXRGBA;
 inline constexpr std::uint32_t kProjectileCoronaBase = 0x4F4D2000;
 inline constexpr std::uint32_t kMaxProjectileLights = 16;
 inline constexpr float kProjectileLightRangeSquared = 6400.0f;
 
-// Saves the eleven states on construction and writes them back on destruction.
+// Saves the eleven effect states (kEffectRenderStates, in that order) through the renderer on
+// construction and writes them back in the same order on destruction.
 class SavedWorldRenderStates {
 public:
     explicit SavedWorldRenderStates(const WorldRenderer& renderer);
@@ -51,7 +45,7 @@ public:
 
 private:
     const WorldRenderer& renderer_;
-    std::uintptr_t saved_[kWorldRenderStateCount] = {};
+    std::uintptr_t saved_[kEffectRenderStateCount] = {};
 };
 
 struct WorldCamera {

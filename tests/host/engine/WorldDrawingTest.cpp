@@ -58,11 +58,11 @@ struct Recorder {
 
     // Every state holds a distinct value before the draw.
     void Prime() {
-        for (std::size_t i = 0; i < ombrix::kWorldRenderStateCount; ++i) states[ombrix::kWorldRenderStates[i]] = 100 + i;
+        for (std::size_t i = 0; i < ombrix::kEffectRenderStateCount; ++i) states[ombrix::kEffectRenderStates[i]] = 100 + i;
     }
     bool StatesAsPrimed() {
-        for (std::size_t i = 0; i < ombrix::kWorldRenderStateCount; ++i) {
-            if (states[ombrix::kWorldRenderStates[i]] != 100 + i) return false;
+        for (std::size_t i = 0; i < ombrix::kEffectRenderStateCount; ++i) {
+            if (states[ombrix::kEffectRenderStates[i]] != 100 + i) return false;
         }
         return true;
     }
@@ -186,10 +186,10 @@ TEST_F(WorldSceneDraw, DrawsTracersAndParticlesWithTheirStatesAndRestoresEverySt
     EXPECT_EQ(4, rec.ends);
     EXPECT_TRUE(rec.StatesAsPrimed());
     // The last eleven writes restore the states in the order they were saved.
-    ASSERT_GE(rec.sets.size(), ombrix::kWorldRenderStateCount);
-    for (std::size_t i = 0; i < ombrix::kWorldRenderStateCount; ++i) {
-        const auto& set = rec.sets[rec.sets.size() - ombrix::kWorldRenderStateCount + i];
-        EXPECT_EQ(ombrix::kWorldRenderStates[i], set.first);
+    ASSERT_GE(rec.sets.size(), ombrix::kEffectRenderStateCount);
+    for (std::size_t i = 0; i < ombrix::kEffectRenderStateCount; ++i) {
+        const auto& set = rec.sets[rec.sets.size() - ombrix::kEffectRenderStateCount + i];
+        EXPECT_EQ(ombrix::kEffectRenderStates[i], set.first);
     }
 }
 
