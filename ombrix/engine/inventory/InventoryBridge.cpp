@@ -45,7 +45,7 @@ bool VerifyGameExecutableImage(const std::uint8_t* data, std::uint64_t size) {
     if (!ReadField(data, size, pe + 6, sections) || sections < 1 || sections > 96) return false;
     if (!ReadField(data, size, pe + 0x14, optionalSize) || optionalSize < 32) return false;
     if (!ReadField(data, size, pe + 0x18, magic) || magic != 0x10B) return false;
-    if (!ReadField(data, size, pe + 0x34, imageBase) || imageBase != 0x400000) return false;
+    if (!ReadField(data, size, pe + 0x34, imageBase) || imageBase != game::kExecutableImageBase) return false;
     const std::uint64_t table = pe + 0x18 + optionalSize;
     for (std::uint64_t i = 0; i < sections; ++i) {
         const std::uint64_t header = table + i * 40;

@@ -10,7 +10,6 @@
 #include "game/Ped.h"
 #include "game/Physical.h"
 #include "game/RenderWare.h"
-#include "game/WorldQueries.h"
 #include "ombrix/engine/quelloth/QuellothGame.h"
 #include "weaponlib/math/Vector3.h"
 
@@ -33,7 +32,7 @@ inline void SetBit(void* e, std::uint32_t offset, std::uint8_t mask, bool on) {
 // The matrix position, or the placement's when the entity has no matrix.
 inline game::RwV3d EntityPositionOf(const void* e) {
     const auto* matrix = game::PointerAt<const game::RwMatrix>(e, game::entity::kMatrix);
-    if (matrix != nullptr) return game::FieldValue<game::RwV3d>(matrix, 0x30);
+    if (matrix != nullptr) return matrix->pos;
     return game::FieldValue<game::RwV3d>(e, game::entity::kPlacementPosition);
 }
 

@@ -1,5 +1,6 @@
 #include "ombrix/engine/vardel/state/VardelEntity.h"
 
+#include "game/WorldQueries.h"
 #include "weaponlib/guards/PoolSlot.h"
 
 namespace ombrix {
@@ -14,7 +15,7 @@ V3 SafeNormalize(float x, float y, float z) {
 
 V3 VardelEntityPosition(const void* entity) {
     const game::RwMatrix* m = VardelGameTable().matrix(entity);
-    return m != nullptr ? m->pos : game::FieldValue<V3>(entity, 0x04);
+    return m != nullptr ? m->pos : game::FieldValue<V3>(entity, game::entity::kPlacementPosition);
 }
 
 VardelEntityRef MakeVardelEntityRef(void* entity) {
