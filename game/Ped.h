@@ -55,6 +55,8 @@ inline constexpr std::uint32_t kFiredGun = 0x0B;     // uint8
 inline constexpr std::uint32_t kFireGunThisFrame = 0x0D;  // uint8
 inline constexpr std::uint32_t kCommandA = 0x0F;     // uint8
 inline constexpr std::uint32_t kCommandB = 0x10;     // uint8
+inline constexpr std::uint32_t kTargetEntity = 0x1C; // CEntity*, the locked target or null
+inline constexpr std::uint32_t kTargetPoint = 0x20;  // RwV3d, the aimed point (unset while x or y is 0)
 inline constexpr std::uint32_t kWeaponInfo = 0x30;   // CWeaponInfo*
 // Command states under which the task is ending by itself.
 inline constexpr std::uint8_t kCommandEndLeisurely = 6;

@@ -155,7 +155,13 @@ inline constexpr std::uint32_t rwID_CLUMP = 0x10;
 inline constexpr std::uint32_t rwID_TEXDICTIONARY = 0x16;
 
 struct RwRaster;
-// A texture's first word is its raster.
+// A texture's first word is its raster; an object's first byte is its type.
+namespace texture {
+inline constexpr std::uint32_t kRaster = 0x00;  // RwRaster*
+}  // namespace texture
+namespace rw_object {
+inline constexpr std::uint32_t kType = 0x00;  // uint8: 1 atomic, 2 clump
+}  // namespace rw_object
 struct RwTextureHead {
     RwRaster* raster;
 };

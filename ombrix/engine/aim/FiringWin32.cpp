@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "game/Camera.h"
+#include "game/FieldAccess.h"
 #include "game/GameState.h"
 #include "game/WorldQueries.h"
 #include "ombrix/engine/aim/CarryPosing.h"
@@ -32,13 +33,16 @@ bool LineHit(const Vector3& from, const Vector3& to, game::CPed* ignored, const 
 }  // namespace
 
 void GameLockedTarget(game::CPed* owner, game::CEntity*& entity, const game::RwV3d*& point, game::RwV3d& storage) {
-    auto* intelligence = *reinterpret_cast<game::CPedIntelligence**>(reinterpret_cast<std::uint8_t*>(owner) +
-                                                                     game::ped::kIntelligence);
+    auto* intelligence = game::PointerAt<game::CPedIntelligence>(owner, game::ped::kIntelligence);
     if (intelligence == nullptr) return;
-    const auto* task = reinterpret_cast<const std::uint8_t*>(game::GetTaskUseGun(intelligence));
-    if (task == nullptr || task[0x08] != 0 || *reinterpret_cast<const std::uint32_t*>(task + 0x30) == 0) return;
-    entity = *reinterpret_cast<game::CEntity* const*>(task + 0x1C);
-    storage = *reinterpret_cast<const game::RwV3d*>(task + 0x20);
+    const void* task = game::GetTaskUseGun(intelligence);
+    namespace use_gun = game::use_gun_task;
+    if (task == nullptr || game::ByteAt(task, use_gun::kFinished) != 0 ||
+        game::FieldValue<std::uint32_t>(task, use_gun::kWeaponInfo) == 0) {
+        return;
+    }
+    entity = game::PointerAt<game::CEntity>(task, use_gun::kTargetEntity);
+    storage = game::FieldValue<game::RwV3d>(task, use_gun::kTargetPoint);
     if (storage.x != 0.0f && storage.y != 0.0f) point = &storage;
 }
 

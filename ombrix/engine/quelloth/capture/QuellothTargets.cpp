@@ -168,7 +168,7 @@ bool IsCapturableObject(void* object) noexcept {
     if (Word(object, of::kInfo) == 0) return false;
     const std::int16_t model = game::FieldValue<std::int16_t>(object, game::entity::kModelIndex);
     if (model < 0) return false;
-    const std::uint8_t rwType = game::ByteAt(rwObject, 0);
+    const std::uint8_t rwType = game::ByteAt(rwObject, game::rw_object::kType);
     if (rwType != 1 && rwType != 2) return false;
     QuellothGame& game = CurrentQuellothGame();
     void* dummy = game::PointerAt<void>(object, of::kDummy);

@@ -133,7 +133,7 @@ bool BeginHeldEntityRender(void* entity) noexcept {
     void* rwObject = RwObjectOf(entity);
     HeldTransform t;
     if (rwObject == nullptr || !ComputeHeldTransform(*capture, t)) return false;
-    const std::uint8_t type = game::ByteAt(rwObject, 0);
+    const std::uint8_t type = game::ByteAt(rwObject, game::rw_object::kType);
     void* frame = game::PointerAt<void>(rwObject, kObjectFrame);
     if ((type != 1 && type != 2) || frame == nullptr) return false;
     QuellothFrameOverride& o = s.frameOverride;

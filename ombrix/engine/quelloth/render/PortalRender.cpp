@@ -18,7 +18,7 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-void* RasterOf(game::RwTexture* texture) { return texture != nullptr ? game::PointerAt<void>(texture, 0) : nullptr; }
+void* RasterOf(game::RwTexture* texture) { return texture != nullptr ? game::PointerAt<void>(texture, game::texture::kRaster) : nullptr; }
 
 void Quad(const game::RwV3d& a, const game::RwV3d& b, const game::RwV3d& c, const game::RwV3d& d,
           game::RwTexture* texture, std::uint32_t colour, bool additive) {

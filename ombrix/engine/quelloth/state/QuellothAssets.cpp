@@ -161,7 +161,7 @@ bool BindQuellothResources(game::RwTexDictionary* dictionary, weaponlib::SoundBa
     for (const Slot& slot : slots) {
         game::RwTexture* texture = game.FindTexture(dictionary, slot.name);
         *slot.field = texture;
-        if (texture == nullptr || game::PointerAt<void>(texture, 0) == nullptr) {
+        if (texture == nullptr || game::PointerAt<void>(texture, game::texture::kRaster) == nullptr) {
             s.lastError = kTextureMissing;
             s.texturesReady = 0;
             return false;
