@@ -125,7 +125,6 @@ inline float GetStatValue(std::uint16_t stat) {
 // Ped fields and routines of the air blast and its airborne victims.
 namespace ped {
 inline constexpr std::uint32_t kVerticalSpeed = 0x4C;       // float, the move speed's z
-inline constexpr std::uint32_t kAttachedPointer = 0xFC;     // must be 0 for a flight to go on
 inline constexpr std::uint32_t kStateFlags46C = 0x46C;      // uint8
 inline constexpr std::uint8_t kFlagOnGround = 0x01;         // in the byte at kStateFlags46C
 inline constexpr std::uint8_t kFlagsClearedWhenThrown = 0x01 | 0x02;  // in the byte at kStateFlags46C
@@ -135,11 +134,16 @@ inline constexpr std::uint8_t kFlagEndsFlight = 0x08;       // in the byte at kS
 inline constexpr std::uint32_t kArmour = 0x548;             // float
 }  // namespace ped
 
+// Ped fields the elemental weapons' knock-downs set.
+namespace ped {
+inline constexpr std::uint32_t kStateFlags470 = 0x470;      // uint8
+inline constexpr std::uint32_t kHeadingGoal = 0x55C;        // float, radians
+}  // namespace ped
+
 // Ped fields and routines of the Zimble Bomb's lures.
 namespace ped {
 inline constexpr std::uint8_t kFlagBusy46D = 0x01;          // in the byte at kStateFlags46D
-inline constexpr std::uint32_t kCharState484 = 0x484;       // uint8
-inline constexpr std::uint8_t kCharStateNotLured = 2;
+inline constexpr std::uint8_t kCreatedByMission = 2;        // in the byte at kCreatedBy
 }  // namespace ped
 inline bool IsPlayerPed(CPed* ped) { return At<bool(GAME_THISCALL*)(CPed*)>(0x5DF8F0)(ped); }
 

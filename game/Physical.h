@@ -38,6 +38,7 @@ inline constexpr std::uint8_t kFlagNoSpin = 0x10;
 inline constexpr std::uint8_t kFlagFixed = 0x80;        // an object that must not be freed
 inline constexpr std::uint32_t kFlags42 = 0x42;         // uint8
 inline constexpr std::uint8_t kFlagsProof = 0x40 | 0x80;
+inline constexpr std::uint8_t kFlagExplosionProof = 0x80;
 inline constexpr std::uint32_t kMoveSpeed = 0x44;       // RwV3d
 inline constexpr std::uint32_t kMass = 0x8C;            // float
 inline constexpr std::uint32_t kTurnMass = 0x90;        // float

@@ -160,8 +160,15 @@ namespace texture {
 inline constexpr std::uint32_t kRaster = 0x00;  // RwRaster*
 }  // namespace texture
 namespace rw_object {
-inline constexpr std::uint32_t kType = 0x00;  // uint8: 1 atomic, 2 clump
+inline constexpr std::uint32_t kType = 0x00;    // uint8: 1 atomic, 2 clump
+inline constexpr std::uint32_t kParent = 0x04;  // an atomic's or clump's frame
 }  // namespace rw_object
+namespace frame {
+inline constexpr std::uint32_t kModelling = 0x10;  // RwMatrix
+}  // namespace frame
+namespace atomic {
+inline constexpr std::uint32_t kClump = 0x3C;  // RpClump*
+}  // namespace atomic
 struct RwTextureHead {
     RwRaster* raster;
 };

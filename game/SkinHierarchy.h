@@ -26,6 +26,14 @@ struct RpHAnimHierarchy {
     RpHAnimNodeInfo* nodeInfo;
 };
 
+// RpHAnimHierarchy's fields by offset, for code that reads them through the field helpers.
+namespace hierarchy {
+inline constexpr std::uint32_t kFlags = 0x00;      // int32
+inline constexpr std::uint32_t kNodeCount = 0x04;  // int32
+inline constexpr std::uint32_t kMatrices = 0x08;   // RwMatrix*
+inline constexpr std::uint32_t kNodeInfo = 0x10;   // RpHAnimNodeInfo*
+}  // namespace hierarchy
+
 // Hierarchy flags under which the matrices are not the plain per-node array the pose expects.
 inline constexpr std::int32_t kHierarchyFlagsNotPoseable = 0x4003;
 

@@ -252,7 +252,7 @@ void Airborne::Update(AirbornePeds& table, std::uint32_t nowMs) {
         state.flags46C = PedField<std::uint8_t>(entry.ped, game::ped::kStateFlags46C);
         state.flags46D = PedField<std::uint8_t>(entry.ped, game::ped::kStateFlags46D);
         state.flags472 = PedField<std::uint8_t>(entry.ped, game::ped::kStateFlags472);
-        state.attachedPointer = PedField<std::uint32_t>(entry.ped, game::ped::kAttachedPointer);
+        state.attachedPointer = PedField<std::uint32_t>(entry.ped, game::physical::kAttachedTo);
         state.verticalSpeed = PedField<float>(entry.ped, game::ped::kVerticalSpeed);
         if (!FlightContinues(state)) {
             table.StopEntry(entry);

@@ -4,6 +4,9 @@
 #include <cstring>
 #include <vector>
 
+#include "game/FieldAccess.h"
+#include "game/Physical.h"
+
 namespace weaponlib {
 
 std::wstring& GuardBaseFolder() {
@@ -127,43 +130,24 @@ std::wstring NormalizePathLexically(const std::wstring& path) {
 
 namespace {
 
-// Offsets into the game's physical entity (CEntity / CPhysical).
-constexpr std::size_t kEntityFlagsCollision = 0x1C;
-constexpr std::size_t kEntityFlagsRemoval = 0x1D;
-constexpr std::size_t kPhysicalFlagsLow = 0x40;
-constexpr std::size_t kPhysicalFlagsHigh = 0x41;
-constexpr std::size_t kMoveSpeed = 0x44;
-constexpr std::size_t kMass = 0x8C;
-constexpr std::size_t kAttachedTo = 0xFC;
-
-constexpr std::uint8_t kUsesCollision = 0x01;
-constexpr std::uint8_t kRemoveFromWorld = 0x08;
+// Physical-flag bits under which the game must not be handed a force.
 constexpr std::uint8_t kPhysicalLowRefused = 0x20 | 0x40;
 constexpr std::uint8_t kPhysicalHighRefused = 0x20;
 constexpr float kMaximumMass = 30000.0f;
-
-template <class T>
-T ReadField(const void* base, std::size_t offset) {
-    T value;
-    std::memcpy(&value, static_cast<const unsigned char*>(base) + offset, sizeof(T));
-    return value;
-}
 
 }  // namespace
 
 bool IsForceTargetValid(const void* physical) {
     if (physical == nullptr) return false;
-    if (ReadField<std::uint8_t>(physical, kEntityFlagsRemoval) & kRemoveFromWorld) return false;
-    if (!(ReadField<std::uint8_t>(physical, kEntityFlagsCollision) & kUsesCollision)) return false;
-    if (ReadField<std::uint32_t>(physical, kAttachedTo) != 0) return false;
-    if (ReadField<std::uint8_t>(physical, kPhysicalFlagsLow) & kPhysicalLowRefused) return false;
-    if (ReadField<std::uint8_t>(physical, kPhysicalFlagsHigh) & kPhysicalHighRefused) return false;
-    const float mass = ReadField<float>(physical, kMass);
+    if (game::ByteAt(physical, game::entity::kFlags1D) & game::entity::kFlagRemoveFromWorld) return false;
+    if (!(game::ByteAt(physical, game::entity::kFlags1C) & game::entity::kFlagUsesCollision)) return false;
+    if (game::FieldValue<std::uint32_t>(physical, game::physical::kAttachedTo) != 0) return false;
+    if (game::ByteAt(physical, game::physical::kFlags40) & kPhysicalLowRefused) return false;
+    if (game::ByteAt(physical, game::physical::kFlags41) & kPhysicalHighRefused) return false;
+    const float mass = game::FieldValue<float>(physical, game::physical::kMass);
     if (!std::isfinite(mass) || !(mass > 0.0f) || mass > kMaximumMass) return false;
-    for (std::size_t i = 0; i < 3; ++i) {
-        if (!std::isfinite(ReadField<float>(physical, kMoveSpeed + i * sizeof(float)))) return false;
-    }
-    return true;
+    const auto speed = game::FieldValue<game::RwV3d>(physical, game::physical::kMoveSpeed);
+    return std::isfinite(speed.x) && std::isfinite(speed.y) && std::isfinite(speed.z);
 }
 
 }  // namespace weaponlib

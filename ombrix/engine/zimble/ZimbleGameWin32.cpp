@@ -33,13 +33,13 @@ void ReadPed(game::CPed* ped, std::int32_t handle, ZimblePed& out) {
     out.position = game::EntityPosition(reinterpret_cast<const game::CEntity*>(ped));
     out.health = game::FieldAt<float>(ped, game::ped::kHealth);
     out.mass = game::FieldAt<float>(ped, game::physical::kMass);
-    out.attachedTo = game::FieldAt<std::uint32_t>(ped, game::ped::kAttachedPointer);
+    out.attachedTo = game::FieldAt<std::uint32_t>(ped, game::physical::kAttachedTo);
     out.area = game::ByteAt(ped, game::entity::kArea);
     out.flags1D = game::ByteAt(ped, game::entity::kFlags1D);
     out.flags40 = game::ByteAt(ped, game::physical::kFlags40);
     out.flags42 = game::ByteAt(ped, game::physical::kFlags42);
     out.flags46D = game::ByteAt(ped, game::ped::kStateFlags46D);
-    out.charState484 = game::ByteAt(ped, game::ped::kCharState484);
+    out.charState484 = game::ByteAt(ped, game::ped::kCreatedBy);
     void* intelligence = game::FieldAt<void*>(ped, game::ped::kIntelligence);
     out.hasIntelligence = intelligence != nullptr;
     out.taskSlot0 = nullptr;

@@ -3,17 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/Ped.h"
+#include "game/Physical.h"
 #include "weaponlib/math/Trig.h"
 
 namespace ombrix {
 
 namespace {
-constexpr std::uint8_t kFlagRemoving = 0x08;
-constexpr std::uint8_t kFlagBlastProof = 0x80;
-constexpr std::uint8_t kFlagBusy = 0x01;
-constexpr std::uint8_t kFlagsNotLured = 0x01 | 0x02;
-constexpr std::uint8_t kCharStateNotLured = 2;
-constexpr std::uint32_t kAreaEverywhere = 13;
+// A ped in a vehicle or thrown is not lured.
+constexpr std::uint8_t kFlagsNotLured = game::ped::kFlagBusy46D | game::ped::kFlagThrown;
 constexpr double kGoldenAngle = 2.3999631;
 }  // namespace
 
@@ -27,21 +25,21 @@ float DistanceSquared(const game::RwV3d& a, const game::RwV3d& b) {
 }
 
 bool IsUsableZimblePed(const ZimblePed& ped) {
-    return ped.ped != nullptr && (ped.flags1D & kFlagRemoving) == 0 && ped.hasIntelligence && ped.health > 0.0f &&
+    return ped.ped != nullptr && (ped.flags1D & game::entity::kFlagRemoveFromWorld) == 0 && ped.hasIntelligence && ped.health > 0.0f &&
            IsFinite(ped.position);
 }
 
 bool IsInZimbleArea(std::uint32_t pedArea, std::uint32_t ownerArea) {
-    return pedArea == ownerArea || pedArea == kAreaEverywhere;
+    return pedArea == ownerArea || pedArea == game::entity::kAreaEverywhere;
 }
 
 bool IsInZimbleBlast(const ZimblePed& ped, const game::RwV3d& centre, std::uint32_t ownerArea) {
-    return IsUsableZimblePed(ped) && (ped.flags46D & kFlagBusy) == 0 && IsInZimbleArea(ped.area, ownerArea) &&
-           DistanceSquared(ped.position, centre) <= 2.54f * 2.54f && (ped.flags42 & kFlagBlastProof) == 0;
+    return IsUsableZimblePed(ped) && (ped.flags46D & game::ped::kFlagBusy46D) == 0 && IsInZimbleArea(ped.area, ownerArea) &&
+           DistanceSquared(ped.position, centre) <= 2.54f * 2.54f && (ped.flags42 & game::physical::kFlagExplosionProof) == 0;
 }
 
 bool IsZimbleLureCandidate(const ZimblePed& ped) {
-    return IsUsableZimblePed(ped) && (ped.flags46D & kFlagsNotLured) == 0 && ped.charState484 != kCharStateNotLured;
+    return IsUsableZimblePed(ped) && (ped.flags46D & kFlagsNotLured) == 0 && ped.charState484 != game::ped::kCreatedByMission;
 }
 
 game::RwV3d ZimbleLurePoint(std::int32_t handle, std::uint32_t serial, const game::RwV3d& bombPosition) {

@@ -16,13 +16,6 @@ namespace ombrix {
 
 namespace {
 
-constexpr std::uint32_t kFrameModelling = 0x10;   // the frame's modelling matrix
-constexpr std::uint32_t kObjectFrame = 0x04;      // a RenderWare object's frame
-constexpr std::uint32_t kAtomicClump = 0x3C;
-constexpr std::uint32_t kHierarchyFlags = 0x00;
-constexpr std::uint32_t kHierarchyNodes = 0x04;
-constexpr std::uint32_t kHierarchyMatrices = 0x08;
-constexpr std::uint32_t kHierarchyNodeInfo = 0x10;
 
 void ShrinkTowards(game::RwMatrix& m, const HeldTransform& t) {
     m.right = Scale(m.right, t.scale);
@@ -71,11 +64,11 @@ bool BeginHeldPedRender(void* ped) noexcept {
     if (!PedTransform(ped, t) || !IsFiniteV3(t.drawn) || !std::isfinite(t.scale)) return false;
     void* hierarchy = game.SkinHierarchy(clump);
     if (hierarchy == nullptr) return false;
-    const std::int32_t nodes = game::FieldValue<std::int32_t>(hierarchy, kHierarchyNodes);
-    auto* matrices = game::PointerAt<game::RwMatrix>(hierarchy, kHierarchyMatrices);
+    const std::int32_t nodes = game::FieldValue<std::int32_t>(hierarchy, game::hierarchy::kNodeCount);
+    auto* matrices = game::PointerAt<game::RwMatrix>(hierarchy, game::hierarchy::kMatrices);
     if (nodes < 1 || nodes > static_cast<std::int32_t>(kQuellothMaxBones) || matrices == nullptr ||
-        game::PointerAt<void>(hierarchy, kHierarchyNodeInfo) == nullptr ||
-        (game::FieldValue<std::int32_t>(hierarchy, kHierarchyFlags) & game::kHierarchyFlagsNotPoseable) != 0 ||
+        game::PointerAt<void>(hierarchy, game::hierarchy::kNodeInfo) == nullptr ||
+        (game::FieldValue<std::int32_t>(hierarchy, game::hierarchy::kFlags) & game::kHierarchyFlagsNotPoseable) != 0 ||
         game.ClumpHierarchy(clump) != hierarchy) {
         return false;
     }
@@ -106,8 +99,8 @@ void EndHeldPedRender(void* ped) noexcept {
     QuellothGame& game = CurrentQuellothGame();
     if (EntityRef::Resolve(o.ped, true) == ped && RwObjectOf(ped) == o.clump) {
         void* hierarchy = game.SkinHierarchy(o.clump);
-        if (hierarchy == o.hierarchy && game::PointerAt<game::RwMatrix>(hierarchy, kHierarchyMatrices) == o.matrices &&
-            game::FieldValue<std::int32_t>(hierarchy, kHierarchyNodes) == static_cast<std::int32_t>(o.nodeCount)) {
+        if (hierarchy == o.hierarchy && game::PointerAt<game::RwMatrix>(hierarchy, game::hierarchy::kMatrices) == o.matrices &&
+            game::FieldValue<std::int32_t>(hierarchy, game::hierarchy::kNodeCount) == static_cast<std::int32_t>(o.nodeCount)) {
             std::memcpy(o.matrices, o.savedMatrices, sizeof(game::RwMatrix) * o.nodeCount);
             SetBit(ped, game::ped::kRenderFlags471, game::ped::kRenderFlagUpdateBones, o.savedMatrixFlag != 0);
         }
@@ -134,10 +127,10 @@ bool BeginHeldEntityRender(void* entity) noexcept {
     HeldTransform t;
     if (rwObject == nullptr || !ComputeHeldTransform(*capture, t)) return false;
     const std::uint8_t type = game::ByteAt(rwObject, game::rw_object::kType);
-    void* frame = game::PointerAt<void>(rwObject, kObjectFrame);
+    void* frame = game::PointerAt<void>(rwObject, game::rw_object::kParent);
     if ((type != 1 && type != 2) || frame == nullptr) return false;
     QuellothFrameOverride& o = s.frameOverride;
-    auto& matrix = game::FieldAt<game::RwMatrix>(frame, kFrameModelling);
+    auto& matrix = game::FieldAt<game::RwMatrix>(frame, game::frame::kModelling);
     o.target = capture->target;
     o.rwObject = rwObject;
     o.frame = frame;
@@ -152,7 +145,7 @@ bool BeginHeldEntityRender(void* entity) noexcept {
 bool BeginHeldAtomicRender(void* atomic) noexcept {
     const QuellothState& s = TheQuellothState();
     if (s.frameOverride.active || atomic == nullptr) return false;
-    void* clump = game::PointerAt<void>(atomic, kAtomicClump);
+    void* clump = game::PointerAt<void>(atomic, game::atomic::kClump);
     for (const QuellothCapture& c : s.captures) {
         if (!c.InUse() || !c.IsHeld()) continue;
         void* entity = EntityRef::Resolve(c.target, false);
@@ -168,8 +161,8 @@ void EndHeldEntityRender() noexcept {
     if (!o.active) return;
     void* entity = EntityRef::Resolve(o.target, true);
     if (entity != nullptr && RwObjectOf(entity) == o.rwObject &&
-        game::PointerAt<void>(o.rwObject, kObjectFrame) == o.frame) {
-        game::FieldAt<game::RwMatrix>(o.frame, kFrameModelling) = o.savedMatrix;
+        game::PointerAt<void>(o.rwObject, game::rw_object::kParent) == o.frame) {
+        game::FieldAt<game::RwMatrix>(o.frame, game::frame::kModelling) = o.savedMatrix;
         CurrentQuellothGame().UpdateFrameObjects(o.frame);
     }
     o.target = EntityRef{};

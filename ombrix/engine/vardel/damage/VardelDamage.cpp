@@ -8,7 +8,6 @@
 
 namespace ombrix {
 
-namespace fld = vardel_fields;
 
 namespace {
 
@@ -16,7 +15,7 @@ constexpr V3 kZero{0, 0, 0};
 
 bool HasDamageParts(const VardelGame& g, void* vehicle) {
     return g.clump(vehicle) != nullptr && g.matrix(vehicle) != nullptr &&
-           game::FieldValue<std::uint32_t>(vehicle, fld::kVehiclePart384) != 0;
+           game::FieldValue<std::uint32_t>(vehicle, game::vehicle::kPartPointer384) != 0;
 }
 
 }  // namespace
@@ -36,7 +35,7 @@ bool DamageVardelPed(const VardelEntityRef& targetRef, const VardelEntityRef& at
     void* ped = ResolveVardelEntityRef(targetRef);
     if (ped == nullptr || !std::isfinite(amount) || !(amount > 0.0f)) return false;
     const float health = PedHealth(ped);
-    const float armour = game::FieldValue<float>(ped, fld::kPedArmour);
+    const float armour = game::FieldValue<float>(ped, game::ped::kArmour);
     if (!std::isfinite(health) || !std::isfinite(armour)) return false;
     if (!(health > 0.0f)) return true;
     const float armourLoss = std::fmin(amount, std::fmax(armour, 0.0f));
@@ -53,8 +52,8 @@ bool DamageVardelPed(const VardelEntityRef& targetRef, const VardelEntityRef& at
 
     ped = ResolveVardelEntityRef(targetRef);
     if (ped == nullptr) return true;
-    float& h = game::FieldAt<float>(ped, fld::kPedHealth);
-    float& a = game::FieldAt<float>(ped, fld::kPedArmour);
+    float& h = game::FieldAt<float>(ped, game::ped::kHealth);
+    float& a = game::FieldAt<float>(ped, game::ped::kArmour);
     h = std::fmin(h, std::fmax(health - healthLoss, 0.0f));
     a = std::fmin(a, std::fmax(std::fmax(armour, 0.0f) - armourLoss, 0.0f));
     return true;
@@ -66,10 +65,10 @@ bool DamageVardelVehicle(const VardelVictim& victim, const V3& position, float a
     if (vehicle == nullptr || !std::isfinite(amount) || !(amount > 0.0f)) return false;
     const float before = VehicleHealth(vehicle);
     if (!IsAlive(before)) return false;
-    const std::uint8_t saved42A = game::ByteAt(vehicle, fld::kVehicleFlags42A);
-    const std::uint8_t saved42 = game::ByteAt(vehicle, fld::kProtection42);
-    game::ByteAt(vehicle, fld::kVehicleFlags42A) = saved42A | 0x20;
-    game::ByteAt(vehicle, fld::kProtection42) = saved42 & ~0xC0;
+    const std::uint8_t saved42A = game::ByteAt(vehicle, game::vehicle::kFlags42A);
+    const std::uint8_t saved42 = game::ByteAt(vehicle, game::physical::kFlags42);
+    game::ByteAt(vehicle, game::vehicle::kFlags42A) = saved42A | 0x20;
+    game::ByteAt(vehicle, game::physical::kFlags42) = saved42 & ~0xC0;
     void* attacker = ResolveVardelEntityRef(victim.attacker);
     if (attacker != nullptr && HasDamageParts(g, vehicle)) {
         g.damageVehicle(vehicle, attacker, kVardelWeaponType, amount, position);
@@ -79,7 +78,7 @@ bool DamageVardelVehicle(const VardelVictim& victim, const V3& position, float a
     const float current = VehicleHealth(vehicle);
     const float lowered = std::fmax(before - amount, 0.0f);
     const float health = std::isfinite(current) ? std::fmin(std::fmax(current, 0.0f), lowered) : lowered;
-    game::FieldAt<float>(vehicle, fld::kVehicleHealth) = health;
+    game::FieldAt<float>(vehicle, game::vehicle::kHealth) = health;
     attacker = ResolveVardelEntityRef(victim.attacker);
     // The game's own damage call may have wrecked it already (status 5): one blow-up only.
     if (!(health > 0.0f) && attacker != nullptr && HasDamageParts(g, vehicle) && EntityStatusOf(vehicle) != 5) {
@@ -87,8 +86,8 @@ bool DamageVardelVehicle(const VardelVictim& victim, const V3& position, float a
     }
     vehicle = ResolveVardelEntityRef(victim.target);
     if (vehicle != nullptr) {
-        std::uint8_t& f42A = game::ByteAt(vehicle, fld::kVehicleFlags42A);
-        std::uint8_t& f42 = game::ByteAt(vehicle, fld::kProtection42);
+        std::uint8_t& f42A = game::ByteAt(vehicle, game::vehicle::kFlags42A);
+        std::uint8_t& f42 = game::ByteAt(vehicle, game::physical::kFlags42);
         f42A = static_cast<std::uint8_t>((f42A & ~0x20) | (saved42A & 0x20));
         f42 = static_cast<std::uint8_t>((f42 & ~0xC0) | (saved42 & 0xC0));
     }
@@ -129,7 +128,7 @@ bool CommitVardelDamage(VardelVictim& victim, std::uint32_t time, float amount) 
         }
         default: {
             const V3 p = g.boundCentre(target);
-            if (game::FieldValue<std::uint32_t>(target, fld::kObjectWord160) == 0) return false;
+            if (game::FieldValue<std::uint32_t>(target, game::object::kInfo) == 0) return false;
             g.damageObject(target, amount, p, victim.direction, attacker, kVardelWeaponType);
             return true;
         }
@@ -165,28 +164,28 @@ void ApplyVardelKnockback(const VardelVictim& victim) {
     if (victim.target.kind == kVardelTargetPed) {
         const float heading = std::atan2(d.x, -d.y);
         g.setHeading(target, heading);
-        game::FieldAt<float>(target, fld::kPedHeading) = heading;
-        game::FieldAt<float>(target, fld::kPedHeadingGoal) = heading;
+        game::FieldAt<float>(target, game::ped::kHeading) = heading;
+        game::FieldAt<float>(target, game::ped::kHeadingGoal) = heading;
     } else if (victim.target.kind == kVardelTargetVehicle && EntityStatusOf(target) == 2) {
         g.switchToRealPhysics(target);
     }
     target = resolve();
     if (target == nullptr) return;
-    const float mass = game::FieldValue<float>(target, fld::kMass);
+    const float mass = game::FieldValue<float>(target, game::physical::kMass);
     const V3 impulse = ComputeVardelKnockbackImpulse(victim.target.kind, d, MoveSpeed(target), mass, victim.strength);
     g.prepareForPush(target);
     g.applyMoveForce(target, impulse);
-    game::ByteAt(target, fld::kFlags1C) &= static_cast<std::uint8_t>(~0x28);
-    if (game::FieldValue<std::uint32_t>(target, fld::kMovingList) == 0) g.addToMovingList(target);
+    game::ByteAt(target, game::entity::kFlags1C) &= static_cast<std::uint8_t>(~0x28);
+    if (game::FieldValue<std::uint32_t>(target, game::physical::kMovingListLink) == 0) g.addToMovingList(target);
     if (victim.target.kind != kVardelTargetPed) {
-        const float turnMass = game::FieldValue<float>(target, fld::kTurnMass);
-        if ((game::ByteAt(target, fld::kPhysicalFlags40) & 0x10) == 0 && std::isfinite(turnMass) && turnMass > 0.0f) {
+        const float turnMass = game::FieldValue<float>(target, game::physical::kTurnMass);
+        if ((game::ByteAt(target, game::physical::kFlags40) & 0x10) == 0 && std::isfinite(turnMass) && turnMass > 0.0f) {
             const float t = mass * 0.045f * victim.strength * (victim.target.kind == kVardelTargetVehicle ? 2.0f : 1.0f);
             g.applyTurnForce(target, Scale(d, t), V3{0, 0, 0.35f});
         }
     } else {
-        game::ByteAt(target, fld::kPedFlags46C) &= static_cast<std::uint8_t>(~0x03);
-        game::ByteAt(target, fld::kPedFlags46D) |= 0x02;
+        game::ByteAt(target, game::ped::kStateFlags46C) &= static_cast<std::uint8_t>(~0x03);
+        game::ByteAt(target, game::ped::kStateFlags46D) |= 0x02;
     }
 }
 

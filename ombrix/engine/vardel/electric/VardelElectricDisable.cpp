@@ -94,7 +94,7 @@ void ThrowOccupantsOut(VardelDisabledVehicle& r, void* v, std::uint32_t t) {
         const VardelEntityRef occupant = MakeVardelEntityRef(g.occupant(v, seat));
         void* ped = ResolveVardelEntityRef(occupant);
         if (ped == nullptr || occupant.kind != kVardelTargetPed) continue;
-        if (!(game::ByteAt(ped, vardel_fields::kPedFlags46D) & 0x01) || g.pedVehicle(ped) != v) continue;
+        if (!(game::ByteAt(ped, game::ped::kStateFlags46D) & 0x01) || g.pedVehicle(ped) != v) continue;
         if (!IsAlive(PedHealth(ped)) || VardelGameTable().intelligence(ped) == nullptr) continue;
         if (OccupantAlreadyLeaving(ped, v)) continue;
         void* task = TaskPoolHasRoom() ? g.makeLeaveCarTask(v, ped) : nullptr;
@@ -182,7 +182,7 @@ bool IsElectricDisabledVehicle(const void* vehicle) {
     if (!PoolIsSnapshot(s)) return false;
     const game::Pool pool = VardelGameTable().pool(kVardelTargetVehicle);
     const auto offset = static_cast<const std::uint8_t*>(vehicle) - pool.objects;
-    const auto entry = static_cast<std::ptrdiff_t>(vardel_fields::kEntrySize[kVardelTargetVehicle]);
+    const auto entry = static_cast<std::ptrdiff_t>(kVardelEntrySize[kVardelTargetVehicle]);
     if (offset < 0 || offset % entry != 0 || offset / entry >= pool.size) return false;
     const std::ptrdiff_t index = offset / entry;
     if (pool.byteMap[index] < 0) return false;
@@ -212,7 +212,7 @@ void DrawElectricSparks(void* v, std::uint32_t t, bool strong) {
     const VardelGame& g = VardelGameTable();
     const game::RwMatrix* m = g.matrix(v);
     if (m == nullptr || g.clump(v) == nullptr) return;
-    if (!(game::ByteAt(v, vardel_fields::kFlags1C) & 0x80) || (game::ByteAt(v, fields::kEntityFlags1E) & 0x02)) return;
+    if (!(game::ByteAt(v, game::entity::kFlags1C) & 0x80) || (game::ByteAt(v, fields::kEntityFlags1E) & 0x02)) return;
     if (HeldByQuelloth(v)) return;
     V3 camera, right;
     if (!g.camera(camera, right)) return;

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "game/FieldAccess.h"
+#include "game/Ped.h"
 #include "ombrix/engine/vardel/ground/VardelGroundGame.h"
 #include "ombrix/engine/vardel/ground/VardelGroundLift.h"
 #include "ombrix/engine/vardel/ground/VardelGroundOffset.h"
@@ -15,8 +16,6 @@ namespace ombrix {
 namespace {
 
 const VardelGroundGame* table = nullptr;
-constexpr std::uint32_t kPedFlags471 = 0x471;  // bit 6: the skin needs its update before a render
-constexpr std::uint8_t kSkinUpdateBit = 0x40;
 constexpr std::uint32_t kDefaultFrameMs = 16;
 
 bool UsableHierarchy(const game::RpHAnimHierarchy* h) {
@@ -71,7 +70,7 @@ bool ApplyVardelGroundOffset(void* ped) {
 
     game::RpHAnimHierarchy* h = VardelGameTable().skinHierarchy(clump);
     if (!UsableHierarchy(h)) return false;
-    if (game::ByteAt(ped, kPedFlags471) & kSkinUpdateBit) table->updateSkin(ped);
+    if (game::ByteAt(ped, game::ped::kRenderFlags471) & game::ped::kRenderFlagUpdateBones) table->updateSkin(ped);
     const std::uint32_t t = table->now();
     if (!TakeSnapshot(v, clump, h, t)) return false;
 
@@ -87,8 +86,8 @@ bool ApplyVardelGroundOffset(void* ped) {
     const bool found = table->groundHeight(Add(position, V3{0, 0, kVardelFloorSearchLift}), ground);
     const float zSpeed = MoveSpeed(ped).z;
     const bool contact =
-        IsVardelVictimGrounded(0.0f, game::ByteAt(ped, vardel_fields::kPedFlags46C),
-                               game::ByteAt(ped, vardel_fields::kFlags1C), game::ByteAt(ped, vardel_fields::kPedFlags46D));
+        IsVardelVictimGrounded(0.0f, game::ByteAt(ped, game::ped::kStateFlags46C),
+                               game::ByteAt(ped, game::entity::kFlags1C), game::ByteAt(ped, game::ped::kStateFlags46D));
     const bool hasFloor = VardelHasFloor(found, ground, zSpeed, contact, position.z);
     float w = 0.0f;
     if (hit != nullptr && VardelHitAnimationGameTable() != nullptr)
@@ -116,9 +115,9 @@ bool ApplyVardelGroundOffset(void* ped) {
     block.ped = ref;
     block.clump = clump;
     block.hierarchy = h;
-    block.savedPedFlag = game::ByteAt(ped, kPedFlags471) & kSkinUpdateBit;
+    block.savedPedFlag = game::ByteAt(ped, game::ped::kRenderFlags471) & game::ped::kRenderFlagUpdateBones;
     table->forgetHierarchy(h);
-    game::ByteAt(ped, kPedFlags471) &= static_cast<std::uint8_t>(~kSkinUpdateBit);
+    game::ByteAt(ped, game::ped::kRenderFlags471) &= static_cast<std::uint8_t>(~game::ped::kRenderFlagUpdateBones);
     block.applied = 1;
     return true;
 }
@@ -132,8 +131,8 @@ void RestoreVardelGroundOffset(void* ped) {
         if (clump == block.clump && clump != nullptr && VardelGameTable().skinHierarchy(clump) == h &&
             h->matrixArray == block.matrices && static_cast<std::uint32_t>(h->numNodes) == block.nodeCount) {
             PutBackVardelBoneMatrices(block, h->matrixArray);
-            game::ByteAt(ped, kPedFlags471) =
-                static_cast<std::uint8_t>((game::ByteAt(ped, kPedFlags471) & ~kSkinUpdateBit) | block.savedPedFlag);
+            game::ByteAt(ped, game::ped::kRenderFlags471) =
+                static_cast<std::uint8_t>((game::ByteAt(ped, game::ped::kRenderFlags471) & ~game::ped::kRenderFlagUpdateBones) | block.savedPedFlag);
         }
     }
     if (table != nullptr) table->forgetHierarchy(static_cast<const game::RpHAnimHierarchy*>(block.hierarchy));

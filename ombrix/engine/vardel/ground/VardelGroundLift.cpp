@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "game/SkinHierarchy.h"
 #include "ombrix/engine/vardel/state/VardelMath.h"
 
 namespace ombrix {
@@ -17,7 +18,7 @@ bool LiftVardelBoneMatrices(VardelGroundSave& block, game::RwMatrix* matrices, s
     block.nodeCount = nodeCount;
     for (std::uint32_t i = 0; i < nodeCount; ++i) {
         matrices[i].pos.z += offset;
-        matrices[i].flags &= ~kVardelMatrixFlagToClear;
+        matrices[i].flags &= ~game::kMatrixFlagInternalIdentity;
     }
     return true;
 }

@@ -14,7 +14,6 @@ namespace ombrix {
 inline constexpr float kVardelFloorSearchLift = 0.5f;  // the ground query starts this far above the ped
 inline constexpr float kVardelFloorMaxGap = 1.65f;
 inline constexpr std::uint32_t kVardelGroundTraceMs = 250;
-inline constexpr std::uint32_t kVardelMatrixFlagToClear = 0x20000;
 
 // Saves the node count's matrices (at most 128) into the block and raises each one's z by offset,
 // clearing flag 0x20000 of each; false (nothing changed) for a node count outside 1..128.

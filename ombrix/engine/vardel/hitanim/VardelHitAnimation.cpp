@@ -71,8 +71,8 @@ void StartVardelHitAnimation(VardelVictim& v, std::uint32_t t) {
     game::RpClump* clump = nullptr;
     void* ped = VictimPed(v, clump);
     game::CAnimBlendHierarchy* h = HitHierarchy(v);
-    const bool inVehicle = ped != nullptr && (game::ByteAt(ped, vardel_fields::kPedFlags46D) & 0x01) != 0;
-    const bool attached = ped != nullptr && game::FieldValue<std::uint32_t>(ped, vardel_fields::kAttachment) != 0;
+    const bool inVehicle = ped != nullptr && (game::ByteAt(ped, game::ped::kStateFlags46D) & 0x01) != 0;
+    const bool attached = ped != nullptr && game::FieldValue<std::uint32_t>(ped, game::physical::kAttachedTo) != 0;
     if (ped != nullptr && h != nullptr && HitAnimationsUsable() && !inVehicle && !attached) {
         if (v.header.kind == kVardelIce) HoldVardelVictimAnimations(v, true);
         if (game::CAnimBlendAssociation* a = g.blend(clump, h, kHitBlendFlags, kHitBlendDelta)) {
@@ -120,8 +120,8 @@ void UpdateVardelHitAnimation(VardelVictim& v, std::uint32_t t) {
     const float e = VardelHitElapsed(t, v.handoffStart);
     const float length = HitLength(v);
     const bool grounded =
-        IsVardelVictimGrounded(MoveSpeed(ped).z, game::ByteAt(ped, vardel_fields::kPedFlags46C),
-                               game::ByteAt(ped, vardel_fields::kFlags1C), game::ByteAt(ped, vardel_fields::kPedFlags46D));
+        IsVardelVictimGrounded(MoveSpeed(ped).z, game::ByteAt(ped, game::ped::kStateFlags46C),
+                               game::ByteAt(ped, game::entity::kFlags1C), game::ByteAt(ped, game::ped::kStateFlags46D));
     PushDownVardelAssociations(v, g.list, clump, a);
     Drive(g, a, VardelHitCurrentTime(e, length), VardelHitBlendAmount(e), true);
 

@@ -10,7 +10,6 @@
 
 namespace ombrix {
 
-namespace fld = vardel_fields;
 
 namespace {
 
@@ -37,18 +36,18 @@ void MarkCommitted(VardelVictim& v, std::uint32_t t) {
 
 bool TargetAliveForDamage(void* target) {
     switch (EntityClass(target)) {
-        case fld::kClassPed: return IsAlive(PedHealth(target));
-        case fld::kClassVehicle: return IsAlive(VehicleHealth(target));
+        case game::entity::kTypePed: return IsAlive(PedHealth(target));
+        case game::entity::kTypeVehicle: return IsAlive(VehicleHealth(target));
         default: return true;
     }
 }
 
 std::uint32_t PedVariant(void* ped) {
-    const std::int16_t model = game::FieldValue<std::int16_t>(ped, fld::kModelIndex);
+    const std::int16_t model = game::FieldValue<std::int16_t>(ped, game::entity::kModelIndex);
     if (model == 0) return 2;
     if (model == 107) return 3;
     std::int32_t type = VardelGameTable().modelPedType(model);
-    if (type < 0) type = game::FieldValue<std::int32_t>(ped, fld::kPedType);
+    if (type < 0) type = game::FieldValue<std::int32_t>(ped, game::ped::kPedType);
     return type == 5 ? 1 : 0;
 }
 
@@ -220,8 +219,8 @@ void UpdateVardelVictim(VardelVictim& v, std::uint32_t t, float dt) {
     if (target == nullptr || attacker == nullptr || !AreaMatches(EntityArea(target), v.area) ||
         !AreaMatches(EntityArea(attacker), v.area) ||
         (v.target.kind == kVardelTargetVehicle && g.isVehicleHeldByQuelloth(target)) ||
-        (v.target.kind == kVardelTargetPed && ((game::ByteAt(target, fld::kPedFlags46D) & 1) != 0 ||
-                                               game::FieldValue<std::uint32_t>(target, fld::kAttachment) != 0))) {
+        (v.target.kind == kVardelTargetPed && ((game::ByteAt(target, game::ped::kStateFlags46D) & 1) != 0 ||
+                                               game::FieldValue<std::uint32_t>(target, game::physical::kAttachedTo) != 0))) {
         ReleaseVardelVictim(v, true);
         return;
     }
@@ -261,7 +260,7 @@ void UpdateVardelVictim(VardelVictim& v, std::uint32_t t, float dt) {
                 const float b = running ? (ped ? 0.3f : 0.6f) : 1.0f;
                 f = std::pow(b, dt * 12.0f);
             }
-            float* speed = &game::FieldAt<float>(target, fld::kMoveSpeed);
+            float* speed = &game::FieldAt<float>(target, game::physical::kMoveSpeed);
             speed[0] *= f;
             speed[1] *= f;
         }
@@ -269,7 +268,7 @@ void UpdateVardelVictim(VardelVictim& v, std::uint32_t t, float dt) {
             if (!v.header.shattered && TimeDiff(t, v.header.queuedTime) >= 967) {
                 SpawnVardelBurst(kVardelIce, VardelVictimAnchor(v, target, 3), v.direction, true);
                 v.header.shattered = 1;
-                if (game::ByteAt(target, fld::kPedByte484) == 1) game::ByteAt(target, fld::kPedFlags470) |= 0x08;
+                if (game::ByteAt(target, game::ped::kCreatedBy) == 1) game::ByteAt(target, game::ped::kStateFlags470) |= 0x08;
             }
             if (!v.shatterPlayed && TimeDiff(t, v.header.queuedTime) >= 1000) {
                 PlayVardelSound3D(kind, "shatter.wav", VardelVictimAnchor(v, target, 3), 1.0f);
@@ -283,8 +282,8 @@ void UpdateVardelVictim(VardelVictim& v, std::uint32_t t, float dt) {
     }
     if (kind == kVardelWind && deadPed && v.handoffStarted &&
         (!v.header.active || TimeDiff(t, v.header.endTime) >= 0) && TimeDiff(t, v.header.startTime) < 12000 &&
-        (game::ByteAt(target, fld::kPedFlags46C) & 0x03) == 0) {
-        const bool lyingStill = (game::ByteAt(target, fld::kFlags1C) & 0x08) != 0 && std::fabs(MoveSpeed(target).z) < 0.025f;
+        (game::ByteAt(target, game::ped::kStateFlags46C) & 0x03) == 0) {
+        const bool lyingStill = (game::ByteAt(target, game::entity::kFlags1C) & 0x08) != 0 && std::fabs(MoveSpeed(target).z) < 0.025f;
         if (!lyingStill) v.header.endTime = t + 250;
     }
     if (!v.header.active || TimeDiff(t, v.header.endTime) >= 0) ReleaseVardelVictim(v, true);

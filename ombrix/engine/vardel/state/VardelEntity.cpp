@@ -24,7 +24,7 @@ VardelEntityRef MakeVardelEntityRef(void* entity) {
     if (kind < 0) return {};
     const game::Pool pool = VardelGameTable().pool(static_cast<std::uint32_t>(kind));
     if (pool.objects == nullptr || pool.byteMap == nullptr) return {};
-    const std::int32_t index = weaponlib::PoolEntryIndex(pool.objects, pool.size, vardel_fields::kEntrySize[kind], entity);
+    const std::int32_t index = weaponlib::PoolEntryIndex(pool.objects, pool.size, kVardelEntrySize[kind], entity);
     if (index < 0 || pool.byteMap[index] < 0) return {};
     const std::int32_t flag = static_cast<std::uint8_t>(pool.byteMap[index]);
     return {static_cast<std::uint32_t>(kind), index * 256 + flag, entity};
@@ -37,7 +37,7 @@ void* ResolveVardelEntityRef(const VardelEntityRef& ref) {
     const std::int32_t index = ref.handle >> 8;
     if (index >= pool.size) return nullptr;
     if (static_cast<std::uint8_t>(pool.byteMap[index]) != static_cast<std::uint8_t>(ref.handle & 0xFF)) return nullptr;
-    void* at = pool.objects + static_cast<std::size_t>(index) * vardel_fields::kEntrySize[ref.kind];
+    void* at = pool.objects + static_cast<std::size_t>(index) * kVardelEntrySize[ref.kind];
     if (at != ref.entity || IsFlaggedForRemoval(at)) return nullptr;
     return at;
 }
@@ -47,7 +47,7 @@ VardelEntityRef VardelPedRefFromHandle(std::int32_t handle) {
     if (handle < 0 || pool.objects == nullptr || pool.byteMap == nullptr) return {};
     const std::int32_t index = handle >> 8;
     if (index >= pool.size || static_cast<std::uint8_t>(pool.byteMap[index]) != (handle & 0xFF)) return {};
-    return MakeVardelEntityRef(pool.objects + static_cast<std::size_t>(index) * vardel_fields::kEntrySize[0]);
+    return MakeVardelEntityRef(pool.objects + static_cast<std::size_t>(index) * kVardelEntrySize[0]);
 }
 
 }  // namespace ombrix

@@ -13,24 +13,24 @@
 
 namespace ombrix {
 
-inline std::uint8_t EntityClass(const void* e) { return game::ByteAt(e, vardel_fields::kTypeByte) & 7u; }
-inline std::uint8_t EntityStatusOf(const void* e) { return game::ByteAt(e, vardel_fields::kTypeByte) >> 3; }
-inline std::uint8_t EntityArea(const void* e) { return game::ByteAt(e, vardel_fields::kArea); }
-inline bool IsFlaggedForRemoval(const void* e) { return (game::ByteAt(e, vardel_fields::kFlags1D) & 0x08) != 0; }
-inline float PedHealth(const void* e) { return game::FieldValue<float>(e, vardel_fields::kPedHealth); }
-inline float VehicleHealth(const void* e) { return game::FieldValue<float>(e, vardel_fields::kVehicleHealth); }
+inline std::uint8_t EntityClass(const void* e) { return game::ByteAt(e, game::entity::kTypeByte) & 7u; }
+inline std::uint8_t EntityStatusOf(const void* e) { return game::ByteAt(e, game::entity::kTypeByte) >> 3; }
+inline std::uint8_t EntityArea(const void* e) { return game::ByteAt(e, game::entity::kArea); }
+inline bool IsFlaggedForRemoval(const void* e) { return (game::ByteAt(e, game::entity::kFlags1D) & 0x08) != 0; }
+inline float PedHealth(const void* e) { return game::FieldValue<float>(e, game::ped::kHealth); }
+inline float VehicleHealth(const void* e) { return game::FieldValue<float>(e, game::vehicle::kHealth); }
 inline bool IsAlive(float health) { return std::isfinite(health) && health > 0.0f; }
-inline V3 MoveSpeed(const void* e) { return game::FieldValue<V3>(e, vardel_fields::kMoveSpeed); }
+inline V3 MoveSpeed(const void* e) { return game::FieldValue<V3>(e, game::physical::kMoveSpeed); }
 // The area rule: a stored area matches, and 13 is accepted from anywhere.
 inline bool AreaMatches(std::uint8_t area, std::uint32_t stored) {
-    return area == stored || area == vardel_fields::kAreaEverywhere;
+    return area == stored || area == game::entity::kAreaEverywhere;
 }
 // The target kind of an entity class, or -1.
 inline std::int32_t TargetKindOfClass(std::uint8_t cls) {
     switch (cls) {
-        case vardel_fields::kClassPed: return 0;
-        case vardel_fields::kClassVehicle: return 1;
-        case vardel_fields::kClassObject: return 2;
+        case game::entity::kTypePed: return 0;
+        case game::entity::kTypeVehicle: return 1;
+        case game::entity::kTypeObject: return 2;
         default: return -1;
     }
 }

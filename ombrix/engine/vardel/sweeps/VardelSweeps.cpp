@@ -13,7 +13,6 @@
 
 namespace ombrix {
 
-namespace fld = vardel_fields;
 
 namespace {
 
@@ -89,7 +88,7 @@ void ScanVardelPools(const V3& centre, float radius, VardelScanFilter filter, Va
         if (pool.objects == nullptr || pool.byteMap == nullptr || pool.size <= 0 || pool.size > kLimits[kind]) continue;
         for (std::int32_t i = 0; i < pool.size; ++i) {
             if (pool.byteMap[i] < 0) continue;
-            void* entity = pool.objects + static_cast<std::size_t>(i) * fld::kEntrySize[kind];
+            void* entity = pool.objects + static_cast<std::size_t>(i) * kVardelEntrySize[kind];
             if (IsFlaggedForRemoval(entity)) continue;
             const V3 p = VardelEntityPosition(entity);
             if (!IsFinite(p)) continue;
@@ -129,7 +128,7 @@ void FilterVardelConeCandidate(void* entity, VardelScanContext& c) {
 
 void FilterVardelRayCandidate(void* entity, VardelScanContext& c) {
     if (!IsVardelTargetEligible(entity, c.attacker)) return;
-    if (EntityClass(entity) == fld::kClassPed) {
+    if (EntityClass(entity) == game::entity::kTypePed) {
         for (const VardelVictim& v : Vardels().victims) {
             if (v.header.active && v.header.kind == kVardelIce && v.target.entity == entity &&
                 ResolveVardelEntityRef(v.target) == entity) {

@@ -11,22 +11,21 @@
 
 namespace ombrix {
 
-namespace fld = vardel_fields;
 
 bool IsVardelTargetEligible(void* target, void* attacker) {
     if (target == nullptr || attacker == nullptr || target == attacker) return false;
     if (!AreaMatches(EntityArea(target), EntityArea(attacker)) || IsFlaggedForRemoval(target)) return false;
     const VardelGame& g = VardelGameTable();
     switch (EntityClass(target)) {
-        case fld::kClassPed:
-            return IsAlive(PedHealth(target)) && (game::ByteAt(target, fld::kPedFlags46D) & 1) == 0 &&
-                   game::FieldValue<std::uint32_t>(target, fld::kAttachment) == 0 && g.intelligence(target) != nullptr &&
+        case game::entity::kTypePed:
+            return IsAlive(PedHealth(target)) && (game::ByteAt(target, game::ped::kStateFlags46D) & 1) == 0 &&
+                   game::FieldValue<std::uint32_t>(target, game::physical::kAttachedTo) == 0 && g.intelligence(target) != nullptr &&
                    g.clump(target) != nullptr;
-        case fld::kClassVehicle:
+        case game::entity::kTypeVehicle:
             return IsAlive(VehicleHealth(target)) && !g.isVehicleHeldByQuelloth(target);
-        case fld::kClassObject:
-            return game::FieldValue<std::uint32_t>(target, fld::kObjectWord160) != 0 &&
-                   (game::ByteAt(target, fld::kFlags1C) & 1) != 0;
+        case game::entity::kTypeObject:
+            return game::FieldValue<std::uint32_t>(target, game::object::kInfo) != 0 &&
+                   (game::ByteAt(target, game::entity::kFlags1C) & 1) != 0;
         default:
             return false;
     }
@@ -37,7 +36,7 @@ std::uint32_t CollectVardelTargetPoints(void* entity, V3 (&out)[9]) {
     const V3 centre = g.boundCentre(entity);
     out[0] = centre;
     std::uint32_t n = 1;
-    if (EntityClass(entity) == fld::kClassPed) {
+    if (EntityClass(entity) == game::entity::kTypePed) {
         if (g.clump(entity) == nullptr) return n;
         static constexpr std::uint32_t kBones[5] = {8, 4, 2, 33, 23};
         for (std::uint32_t bone : kBones) {

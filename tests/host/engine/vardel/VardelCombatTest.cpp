@@ -14,12 +14,11 @@
 
 namespace {
 
-namespace fld = ombrix::vardel_fields;
 using ombrix::V3;
 using ombrix::Vardels;
 
-float& Health(void* e) { return game::FieldAt<float>(e, fld::kPedHealth); }
-float& CarHealth(void* e) { return game::FieldAt<float>(e, fld::kVehicleHealth); }
+float& Health(void* e) { return game::FieldAt<float>(e, game::ped::kHealth); }
+float& CarHealth(void* e) { return game::FieldAt<float>(e, game::vehicle::kHealth); }
 ombrix::VardelEntityRef Ref(void* e) { return ombrix::MakeVardelEntityRef(e); }
 
 class VardelCombat : public ::testing::Test {
@@ -64,21 +63,21 @@ TEST_F(VardelCombat, EligibilityByKindAreaAndState) {
     void* ped = g.AddPed({3, 0, 0});
     EXPECT_TRUE(ombrix::IsVardelTargetEligible(ped, shooter));
     EXPECT_FALSE(ombrix::IsVardelTargetEligible(shooter, shooter));
-    game::ByteAt(ped, fld::kPedFlags46D) = 1;
+    game::ByteAt(ped, game::ped::kStateFlags46D) = 1;
     EXPECT_FALSE(ombrix::IsVardelTargetEligible(ped, shooter));
-    game::ByteAt(ped, fld::kPedFlags46D) = 0;
-    game::FieldAt<std::uint32_t>(ped, fld::kAttachment) = 7;
+    game::ByteAt(ped, game::ped::kStateFlags46D) = 0;
+    game::FieldAt<std::uint32_t>(ped, game::physical::kAttachedTo) = 7;
     EXPECT_FALSE(ombrix::IsVardelTargetEligible(ped, shooter));
-    game::FieldAt<std::uint32_t>(ped, fld::kAttachment) = 0;
+    game::FieldAt<std::uint32_t>(ped, game::physical::kAttachedTo) = 0;
     Health(ped) = 0;
     EXPECT_FALSE(ombrix::IsVardelTargetEligible(ped, shooter));
     Health(ped) = 50;
-    game::ByteAt(ped, fld::kArea) = 13;
+    game::ByteAt(ped, game::entity::kArea) = 13;
     EXPECT_TRUE(ombrix::IsVardelTargetEligible(ped, shooter));
-    game::ByteAt(ped, fld::kArea) = 2;
-    game::ByteAt(shooter, fld::kArea) = 13;
+    game::ByteAt(ped, game::entity::kArea) = 2;
+    game::ByteAt(shooter, game::entity::kArea) = 13;
     EXPECT_FALSE(ombrix::IsVardelTargetEligible(ped, shooter));
-    game::ByteAt(shooter, fld::kArea) = 0;
+    game::ByteAt(shooter, game::entity::kArea) = 0;
 
     void* car = g.AddVehicle({5, 0, 0});
     EXPECT_TRUE(ombrix::IsVardelTargetEligible(car, shooter));
@@ -86,7 +85,7 @@ TEST_F(VardelCombat, EligibilityByKindAreaAndState) {
     EXPECT_FALSE(ombrix::IsVardelTargetEligible(car, shooter));
     void* box = g.AddObject({5, 0, 0});
     EXPECT_TRUE(ombrix::IsVardelTargetEligible(box, shooter));
-    game::ByteAt(box, fld::kFlags1C) = 0;
+    game::ByteAt(box, game::entity::kFlags1C) = 0;
     EXPECT_FALSE(ombrix::IsVardelTargetEligible(box, shooter));
 }
 
@@ -291,7 +290,7 @@ TEST_F(VardelCombat, PedDamageSpendsArmourFirstAndNeverRaisesEither) {
     const Case cases[] = {{100, 4, 10, 6, 4, false}, {100, -5, 10, 10, 0, false}, {30, 10, 100, 30, 10, true}};
     for (const Case& c : cases) {
         void* ped = g.AddPed({3, 0, 0}, c.health);
-        game::FieldAt<float>(ped, fld::kPedArmour) = c.armour;
+        game::FieldAt<float>(ped, game::ped::kArmour) = c.armour;
         g.pedEvents.clear();
         ASSERT_TRUE(ombrix::DamageVardelPed(Ref(ped), Ref(shooter), 51, {1, 0, 0}, 10, c.amount));
         ASSERT_EQ(g.pedEvents.size(), 1u);
@@ -299,7 +298,7 @@ TEST_F(VardelCombat, PedDamageSpendsArmourFirstAndNeverRaisesEither) {
         EXPECT_FLOAT_EQ(g.pedEvents[0].event.armourLoss, c.armourLoss);
         EXPECT_EQ(g.pedEvents[0].event.lethal, c.lethal);
         EXPECT_FLOAT_EQ(Health(ped), c.health - c.healthLoss);
-        EXPECT_FLOAT_EQ(game::FieldAt<float>(ped, fld::kPedArmour), c.armour < 0 ? c.armour : c.armour - c.armourLoss);
+        EXPECT_FLOAT_EQ(game::FieldAt<float>(ped, game::ped::kArmour), c.armour < 0 ? c.armour : c.armour - c.armourLoss);
     }
 }
 
@@ -316,14 +315,14 @@ TEST_F(VardelCombat, TooFewEventEntriesRefuseTheDamageAndGiveEveryEntryBack) {
 
 TEST_F(VardelCombat, VehicleDamageLiftsProtectionsBlowsUpOnceAndPutsThemBack) {
     void* car = g.AddVehicle({5, 0, 0}, 100.0f);
-    game::ByteAt(car, fld::kProtection42) = 0xC1;
-    game::ByteAt(car, fld::kVehicleFlags42A) = 0x01;
+    game::ByteAt(car, game::physical::kFlags42) = 0xC1;
+    game::ByteAt(car, game::vehicle::kFlags42A) = 0x01;
     ombrix::VardelVictim v = Victim(1, car);
     EXPECT_TRUE(ombrix::CommitVardelDamage(v, 1000, 150));
     EXPECT_FLOAT_EQ(CarHealth(car), 0.0f);
     ASSERT_EQ(g.blowUps.size(), 1u);
-    EXPECT_EQ(game::ByteAt(car, fld::kProtection42), 0xC1);
-    EXPECT_EQ(game::ByteAt(car, fld::kVehicleFlags42A), 0x01);
+    EXPECT_EQ(game::ByteAt(car, game::physical::kFlags42), 0xC1);
+    EXPECT_EQ(game::ByteAt(car, game::vehicle::kFlags42A), 0x01);
 
     void* wrecked = g.AddVehicle({6, 0, 0}, 100.0f);
     g.vehicleDamageWrecks = true;
@@ -342,9 +341,9 @@ TEST_F(VardelCombat, VehicleDamageLiftsProtectionsBlowsUpOnceAndPutsThemBack) {
 TEST_F(VardelCombat, AreaObjectsAndDeadTargets) {
     void* ped = g.AddPed({3, 0, 0});
     ombrix::VardelVictim v = Victim(0, ped);
-    game::ByteAt(ped, fld::kArea) = 4;
+    game::ByteAt(ped, game::entity::kArea) = 4;
     EXPECT_FALSE(ombrix::CommitVardelDamage(v, 1000, 10));
-    game::ByteAt(ped, fld::kArea) = 13;
+    game::ByteAt(ped, game::entity::kArea) = 13;
     EXPECT_TRUE(ombrix::CommitVardelDamage(v, 1000, 10));
     Health(ped) = 0;
     g.pedEvents.clear();
@@ -377,8 +376,8 @@ TEST_F(VardelCombat, WindPushTurnsThePedAndSpinsAVehicle) {
     ombrix::ApplyVardelKnockback(v);
     ASSERT_EQ(g.headings.size(), 1u);
     EXPECT_NEAR(g.headings[0].second, 3.14159265f, 1e-5);
-    EXPECT_NEAR(game::FieldAt<float>(ped, fld::kPedHeadingGoal), 3.14159265f, 1e-5);
-    EXPECT_EQ(game::ByteAt(ped, fld::kPedFlags46D) & 0x02, 0x02);
+    EXPECT_NEAR(game::FieldAt<float>(ped, game::ped::kHeadingGoal), 3.14159265f, 1e-5);
+    EXPECT_EQ(game::ByteAt(ped, game::ped::kStateFlags46D) & 0x02, 0x02);
     void* car = g.AddVehicle({5, 0, 0});
     ombrix::VardelVictim c = Victim(3, car);
     ombrix::ApplyVardelKnockback(c);

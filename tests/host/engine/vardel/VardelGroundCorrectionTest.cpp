@@ -68,7 +68,7 @@ protected:
         SetVardelGroundGame(&kGround);
         Vardels().enabled = 1;
         ped = g.AddPed({0, 0, 0});
-        game::ByteAt(ped, vardel_fields::kPedFlags46C) = 0x01;
+        game::ByteAt(ped, game::ped::kStateFlags46C) = 0x01;
         VardelVictim& v = Vardels().victims[0];
         v.header.active = 1;
         v.target = MakeVardelEntityRef(ped);
@@ -126,7 +126,7 @@ TEST_F(VardelGroundCorrectionTest, AResetEmptiesTheBlockEvenWhenThePedIsGone) {
     EXPECT_EQ(2, s.forgets);  // the game's pointer to the lifted hierarchy is let go too
     // The next struck ped can be lifted again.
     void* next = g.AddPed({0, 0, 0});
-    game::ByteAt(next, vardel_fields::kPedFlags46C) = 0x01;
+    game::ByteAt(next, game::ped::kStateFlags46C) = 0x01;
     VardelVictim& v = Vardels().victims[1];
     v.header.active = 1;
     v.target = MakeVardelEntityRef(next);

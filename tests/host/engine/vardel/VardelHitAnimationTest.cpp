@@ -17,7 +17,6 @@ using namespace ombrix;
 
 namespace {
 
-namespace fld = vardel_fields;
 
 // The associations of each fake clump (the fake game's clump is its entity), newest first.
 struct Assoc {
@@ -90,7 +89,7 @@ protected:
         clumps = &state;
         SetVardelHitAnimationGame(&kGame);
         ped = g.AddPed({0, 0, 0});
-        game::ByteAt(ped, fld::kPedFlags46C) = 0x01;  // on the ground
+        game::ByteAt(ped, game::ped::kStateFlags46C) = 0x01;  // on the ground
         walk = &state.storage.emplace_back(Assoc{reinterpret_cast<game::CAnimBlendHierarchy*>(16), 0x0001,
                                                  {1.0f, 1.0f, 2.0f, 0, 0}});
         state.lists[ped].push_back(walk);
@@ -131,12 +130,12 @@ TEST_F(VardelHitAnimationTest, FireHitPlaysByTimePushesTheRestDownAndHandsOverOn
     EXPECT_EQ(0.0001f, walk->values.blendAmount);
 
     const auto end = static_cast<std::uint32_t>(1000 + Length() * 1000.0f) + 1;
-    game::FieldAt<float>(ped, fld::kMoveSpeed + 8) = -0.5f;  // still falling: kept
+    game::FieldAt<float>(ped, game::physical::kMoveSpeed + 8) = -0.5f;  // still falling: kept
     UpdateVardelHitAnimation(*victim, end);
     EXPECT_EQ(0, victim->handedToGame);
     EXPECT_FLOAT_EQ(Length() - 0.001f, Of(hit).time);
 
-    game::FieldAt<float>(ped, fld::kMoveSpeed + 8) = 0.0f;
+    game::FieldAt<float>(ped, game::physical::kMoveSpeed + 8) = 0.0f;
     UpdateVardelHitAnimation(*victim, end + 16);
     EXPECT_EQ(1, victim->handedToGame);
     EXPECT_EQ(-4.0f, Of(hit).values.blendDelta);
@@ -165,7 +164,7 @@ TEST_F(VardelHitAnimationTest, AFinishedAssociationIsRestartedOnlyAfterTheRetryT
 }
 
 TEST_F(VardelHitAnimationTest, APedInAVehicleOrAttachedPlaysNothing) {
-    for (std::uint32_t offset : {fld::kPedFlags46D, fld::kAttachment}) {
+    for (std::uint32_t offset : {game::ped::kStateFlags46D, game::physical::kAttachedTo}) {
         game::ByteAt(ped, offset) = 0x01;
         StartVardelHitAnimation(*victim, 1000);
         EXPECT_EQ(0, state.blends);

@@ -19,7 +19,6 @@
 
 namespace {
 
-namespace fld = ombrix::vardel_fields;
 using ombrix::V3;
 using ombrix::Vardels;
 
@@ -172,7 +171,7 @@ TEST_F(VardelWorld, ProjectileIntoAPedGivesOneReactionAndOwnerInAnotherAreaEndsI
     EXPECT_EQ(records, 1);
 
     ASSERT_TRUE(ombrix::FireVardel(2, {0, 0, 1}, {0, -1, 0}, g.Handle(shooter), 2000, {0, -3, 1.5f}, {0, -1, 0}));
-    game::ByteAt(shooter, fld::kArea) = 3;
+    game::ByteAt(shooter, game::entity::kArea) = 3;
     const std::size_t lines = traceLines.size();
     Vardels().Update(2020, 0.02f);
     for (const auto& p : Vardels().projectiles) EXPECT_FALSE(p.active);
