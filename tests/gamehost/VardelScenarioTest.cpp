@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,14 +12,19 @@
 #include <cmath>
 #include <cstring>
 
+#include "game/Camera.h"
 #include "game/DamageEvent.h"
 #include "game/EntityPools.h"
+#include "game/GameState.h"
 #include "game/Ped.h"
 #include "game/WorldQueries.h"
+#include "ombrix/engine/services/EngineSeams.h"
 #include "ombrix/engine/vardel/reactions/VardelReactions.h"
 #include "tests/fixtures/VardelHitIfpWriter.h"
 #include "tests/gamehost/StandInGame.h"
 #include "tests/gamehost/engine/EngineTestModule.h"
+#include "tests/gamehost/fakes/FakeRwDevice.h"
+#include "tests/gamehost/fakes/FakeShotRoutines.h"
 #include "tests/gamehost/image/FakeRoutine.h"
 #include "tests/gamehost/image/GameData.h"
 #include "tests/gamehost/scenario/GameFolder.h"
@@ -187,6 +193,16 @@ protected:
     }
 
     std::int32_t Owner() const { return static_cast<std::int32_t>(kPlayerPoolIndex) * 256 + 5; }
+
+    // A shot at 100000 ms from the player's muzzle along +y, then a frame every 20 ms until untilMs.
+    void FireAlongY(std::uint32_t kind, std::uint32_t untilMs) {
+        const game::RwV3d muzzle{0, 0, 1}, direction{0, 1, 0}, camera{0, -4, 2};
+        ASSERT_EQ(Export<EngineTestVardelFire>("EngineTest_VardelFire")(kind, &muzzle, &direction, Owner(), 100000,
+                                                                          &camera, &direction),
+                  1);
+        const auto update = Export<EngineTestVardelUpdate>("EngineTest_VardelUpdate");
+        for (std::uint32_t t = 100000; t <= untilMs; t += 20) update(t, 0.02f);
+    }
 
     std::unique_ptr<World> world_;
 
@@ -360,12 +376,8 @@ TEST_F(VardelScenario, LightningDisablesACarUntilTheResetRestoresAndUnregistersI
     Field<game::RwMatrix*>(car, 0x14) = matrix;
     world->spheres.push_back({car, 1.5f});
 
-    const game::RwV3d muzzle{0, 0, 1}, direction{0, 1, 0}, camera{0, -4, 2};
-    ASSERT_EQ(Export<EngineTestVardelFire>("EngineTest_VardelFire")(kLightning, &muzzle, &direction, Owner(), 100000,
-                                                                      &camera, &direction),
-              1);
-    const auto update = Export<EngineTestVardelUpdate>("EngineTest_VardelUpdate");
-    for (std::uint32_t t = 100000; t <= 100400; t += 20) update(t, 0.02f);
+    FireAlongY(kLightning, 100400);
+    if (HasFatalFailure()) return;
     ASSERT_EQ(Trace("electric-disable").size(), 1u) << AllTrace();
     EXPECT_NE(Trace("electric-disable")[0].find("\"target\":261"), std::string::npos);
     EXPECT_EQ(Field<std::uint8_t>(car, 0x42D) & 0x02, 0x02);
@@ -376,7 +388,7 @@ TEST_F(VardelScenario, LightningDisablesACarUntilTheResetRestoresAndUnregistersI
 
     // The game lets it go meanwhile: the service holds it.
     Field<std::uint32_t>(car, 0x4F8) = 1;
-    update(100420, 0.02f);
+    Export<EngineTestVardelUpdate>("EngineTest_VardelUpdate")(100420, 0.02f);
     EXPECT_EQ(Field<std::uint32_t>(car, 0x4F8), 7u);
 
     Export<EngineTestVardelReset>("EngineTest_VardelReset")(1);
@@ -385,6 +397,58 @@ TEST_F(VardelScenario, LightningDisablesACarUntilTheResetRestoresAndUnregistersI
     EXPECT_EQ(Field<std::uint32_t>(car, 0x4F8), 1u);
     EXPECT_TRUE(registeredSlots.empty());
     EXPECT_EQ(Export<EngineTestIsElectricDisabled>("EngineTest_IsElectricDisabled")(car), 0);
+}
+
+TEST_F(VardelScenario, FrameAfterAFireShotDrawsItsFlashesAndLightsAndPutsEveryStateBack) {
+    Start(L"vardel-fire-render", fixtures::WriteVardelHitIfp());
+    if (HasFatalFailure()) return;
+    InstallFakeShotRoutines();
+    PlaceVardelRoutines();  // the elemental weapons' own event pool answers again
+    InstallFakeRwDevice();
+    LoadAndBind(kFire);
+    auto* view = static_cast<game::RwMatrix*>(GameAlloc(sizeof(game::RwMatrix)));
+    view->right = {1, 0, 0};
+    view->up = {0, 0, 1};
+    view->at = {0, 1, 0};
+    view->pos = {0, -4, 2};
+    GameValue<game::RwMatrix*>(game::kTheCamera + game::camera::kMatrix) = view;
+
+    FireAlongY(kFire, 100200);
+    if (HasFatalFailure()) return;
+    ClearCalls();
+    RwDevice().renderStates.clear();
+    ombrix::EngineSeams* seams = Export<EngineTestSeams>("EngineTest_Seams")();
+    seams->renderVardels(100200);
+
+    // Each flash is one quad through immediate mode with the game's flags.
+    const std::vector<Call> transforms = CallsTo(kIm3DTransform);
+    ASSERT_FALSE(transforms.empty());
+    for (const Call& transform : transforms) {
+        EXPECT_EQ(transform.args[1], 6u);
+        EXPECT_EQ(transform.args[3], 0x19u);
+    }
+    EXPECT_EQ(CountCalls(kIm3DRender), transforms.size());
+    EXPECT_EQ(CountCalls(kIm3DEnd), transforms.size());
+    // The three projectiles in flight light their surroundings in the fire colour.
+    const std::vector<Call> lights = CallsTo(kAddPointLight);
+    ASSERT_EQ(lights.size(), 3u);
+    EXPECT_EQ(lights[0].args[7], Word(2.3f));
+    EXPECT_EQ(lights[0].args[8], Word(1.0f));
+    // Every state the draw changed is back, and nothing of it is left for the victims' overlay.
+    EXPECT_NE(std::find(RwDevice().renderStates.begin(), RwDevice().renderStates.end(), "set 8=0"),
+              RwDevice().renderStates.end());
+    for (std::int32_t state = 0; state < 32; ++state)
+        EXPECT_EQ(RwDevice().states[state], 100u + static_cast<std::uint32_t>(state)) << state;
+    seams->renderVardelVictims(100200);
+
+    // Under the game's own menu nothing is drawn.
+    ClearCalls();
+    RwDevice().renderStates.clear();
+    GameValue<std::uint8_t>(game::kFrontEndMenuActive) = 1;
+    seams->renderVardels(100200);
+    GameValue<std::uint8_t>(game::kFrontEndMenuActive) = 0;
+    EXPECT_EQ(CountCalls(kIm3DTransform), 0u);
+    EXPECT_TRUE(RwDevice().renderStates.empty());
 }
 
 }  // namespace
