@@ -13,6 +13,7 @@
 #include "ombrix/engine/vardel/render/VardelRenderGame.h"
 #include "ombrix/engine/vardel/state/VardelEntity.h"
 #include "tests/fixtures/FakeVardelGame.h"
+#include "tests/fixtures/OneTriangleAtomic.h"
 
 // The elemental weapons' two draws over a recording render table: what reaches RenderWare's
 // states, immediate mode, the lights and the overlay's device.
@@ -131,34 +132,6 @@ struct FakeTexture {
     game::RwTexture* Texture() { return reinterpret_cast<game::RwTexture*>(this); }
 };
 
-// An atomic of the recorded clump: drawn, with a geometry of one triangle and its materials.
-struct FakeAtomic {
-    game::RpAtomic atomic{};
-    game::RpGeometry geometry{};
-    game::RpMorphTarget morph{};
-    game::RwV3d vertices[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
-    game::RpTriangle triangle{{0, 1, 2}, 0};
-    game::RpMaterial materials[2] = {{nullptr, {10, 20, 30, 255}}, {nullptr, {40, 50, 60, 128}}};
-    game::RpMaterial* list[2] = {&materials[0], &materials[1]};
-
-    explicit FakeAtomic(std::uintptr_t callback, float x = 0.0f) {
-        for (game::RwV3d& p : vertices) p.x += x;
-        atomic.object.flags = game::rpATOMICRENDER;
-        atomic.geometry = &geometry;
-        atomic.renderCallBack = reinterpret_cast<game::RpAtomicCallBackRender>(callback);
-        atomic.object.parent = &atomic;  // any frame: the recorder's matrix answers for all
-        geometry.flags = 0x01;
-        geometry.numTriangles = 1;
-        geometry.numVertices = 3;
-        geometry.numMorphTargets = 1;
-        geometry.matListMaterials = list;
-        geometry.matListCount = 2;
-        geometry.triangles = &triangle;
-        geometry.morphTarget = &morph;
-        morph.verts = vertices;
-    }
-};
-
 class VardelSystemRender : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -186,6 +159,7 @@ protected:
 
     fixtures::FakeVardelGame g;  // resets the system
     Recorder r;
+    game::RwFrame frame{};  // any frame: the recorder's matrix answers for all
     VardelRenderGame table{};
 };
 
@@ -253,13 +227,13 @@ TEST_F(VardelSystemRender, FrozenPedIsTintedThroughItsOwnRendererAndGivenBackIts
     game::ByteAt(ped, vardel_fields::kFlags1C) = 0x80;
     static std::vector<std::pair<game::RwRGBA, std::uint32_t>> seen;  // first material, flags
     seen.clear();
-    FakeAtomic a(0);
+    fixtures::OneTriangleAtomic a(0, &frame);
     a.atomic.renderCallBack = [](game::RpAtomic* atomic) {
         seen.push_back({static_cast<game::RpMaterial**>(atomic->geometry->matListMaterials)[0]->color,
                         atomic->geometry->flags});
         return atomic;
     };
-    FakeAtomic hidden(0);
+    fixtures::OneTriangleAtomic hidden(0, &frame);
     hidden.atomic.renderCallBack = a.atomic.renderCallBack;
     hidden.atomic.object.flags = 0;
     r.clumps[ped] = {&a.atomic, &hidden.atomic};
@@ -287,9 +261,9 @@ TEST_F(VardelSystemRender, FrozenPedIsTintedThroughItsOwnRendererAndGivenBackIts
 TEST_F(VardelSystemRender, FrozenVehicleOverlayUsesThisFramesSnapshotAndItsDetailClass) {
     void* car = g.AddVehicle({0, 20, 0});
     game::ByteAt(car, vardel_fields::kFlags1C) = 0x80;
-    FakeAtomic near(game::kAtomicRenderCallbacks[3].address, 10);  // class 1: near only
-    FakeAtomic far(game::kAtomicRenderCallbacks[0].address, 20);   // class 2: far only
-    FakeAtomic any(0x1234, 30);                                     // not the game's: always
+    fixtures::OneTriangleAtomic near(game::kAtomicRenderCallbacks[3].address, &frame, 10);  // class 1: near only
+    fixtures::OneTriangleAtomic far(game::kAtomicRenderCallbacks[0].address, &frame, 20);  // class 2: far only
+    fixtures::OneTriangleAtomic any(0x1234, &frame, 30); // not the game's: always
     r.clumps[car] = {&near.atomic, &far.atomic, &any.atomic};
     r.clumpAlpha = 128;
     Freeze(car, kVardelTargetVehicle, 1000);
