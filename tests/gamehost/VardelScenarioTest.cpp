@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <d3d9.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "game/AtomicRenderCallbacks.h"
 #include "game/Camera.h"
 #include "game/DamageEvent.h"
 #include "game/EntityPools.h"
@@ -20,9 +23,11 @@
 #include "game/WorldQueries.h"
 #include "ombrix/engine/services/EngineSeams.h"
 #include "ombrix/engine/vardel/reactions/VardelReactions.h"
+#include "tests/fixtures/OneTriangleAtomic.h"
 #include "tests/fixtures/VardelHitIfpWriter.h"
 #include "tests/gamehost/StandInGame.h"
 #include "tests/gamehost/engine/EngineTestModule.h"
+#include "tests/gamehost/fakes/FakeDirect3D.h"
 #include "tests/gamehost/fakes/FakeRwDevice.h"
 #include "tests/gamehost/fakes/FakeShotRoutines.h"
 #include "tests/gamehost/image/FakeRoutine.h"
@@ -140,6 +145,30 @@ void PlaceVardelRoutines() {
     PlaceRoutine(0x571A00, &CleanUpOldReference);
 }
 
+// A frozen car's clump: one atomic drawn at every distance (the default renderer) and one only far
+// away, each one triangle under the clump's frame at the car.
+struct IcedClump {
+    game::RpClump clump{};
+    game::RwFrame frame{};
+    fixtures::OneTriangleAtomic atomics[2] = {{0x7491C0, &frame}, {0x7331E0, &frame}};
+
+    IcedClump() {
+        frame.ltm.right = {1, 0, 0};
+        frame.ltm.up = {0, 1, 0};
+        frame.ltm.at = {0, 0, 1};
+        frame.ltm.pos = {0, 8, 1};
+        clump.object.parent = &frame;
+    }
+};
+IcedClump* iced = nullptr;
+game::RpClump* __cdecl ForAllIcedAtomics(game::RpClump* clump, game::RpAtomicCallBack callback, void* data) {
+    if (iced != nullptr && clump == &iced->clump)
+        for (fixtures::OneTriangleAtomic& a : iced->atomics) callback(&a.atomic, data);
+    return clump;
+}
+game::RwMatrix* __cdecl FrameLtm(game::RwFrame* frame) { return &frame->ltm; }
+std::int32_t __cdecl ClumpAlpha(game::RpClump*) { return 255; }
+
 template <class T>
 T& Field(void* e, std::uint32_t offset) {
     return *reinterpret_cast<T*>(static_cast<std::uint8_t*>(e) + offset);
@@ -190,6 +219,48 @@ protected:
         Health(ped) = 1000.0f;
         world->spheres.push_back({ped, 0.4f});
         return ped;
+    }
+
+    // What a frame's drawing reaches: RenderWare's device, immediate mode, lights, and the camera
+    // behind the player looking along +y.
+    void PrepareDrawing() {
+        InstallFakeShotRoutines();
+        PlaceVardelRoutines();  // the elemental weapons' own event pool answers again
+        InstallFakeRwDevice();
+        auto* view = static_cast<game::RwMatrix*>(GameAlloc(sizeof(game::RwMatrix)));
+        view->right = {1, 0, 0};
+        view->up = {0, 0, 1};
+        view->at = {0, 1, 0};
+        view->pos = {0, -4, 2};
+        GameValue<game::RwMatrix*>(game::kTheCamera + game::camera::kMatrix) = view;
+    }
+
+    // A car in slot 1 of a two-slot vehicle pool, at (0, 8, 1) with its flag byte, a matrix and a
+    // sphere of 1.5 for the line tests.
+    void* AddCar(std::int8_t flagByte) {
+        auto* pool = static_cast<game::Pool*>(GameAlloc(sizeof(game::Pool)));
+        pool->objects = static_cast<std::uint8_t*>(GameAlloc(2 * game::kVehicleSize));
+        pool->byteMap = static_cast<std::int8_t*>(GameAlloc(2));
+        pool->size = 2;
+        pool->byteMap[0] = static_cast<std::int8_t>(0x80);
+        pool->byteMap[1] = flagByte;
+        GameValue<game::Pool*>(game::kVehiclePoolPointer) = pool;
+        void* car = pool->objects + game::kVehicleSize;
+        Field<std::uint8_t>(car, 0x36) = 2;
+        Field<game::RwV3d>(car, 4) = {0, 8, 1};
+        Field<std::uint8_t>(car, 0x1C) = 1;
+        Field<float>(car, 0x8C) = 1500.0f;
+        Field<float>(car, 0x4C0) = 1000.0f;
+        Field<std::uint32_t>(car, 0x384) = 1;
+        Field<void*>(car, 0x18) = GameAlloc(0x40);
+        auto* matrix = static_cast<game::RwMatrix*>(GameAlloc(sizeof(game::RwMatrix)));
+        matrix->right = {1, 0, 0};
+        matrix->up = {0, 1, 0};
+        matrix->at = {0, 0, 1};
+        matrix->pos = {0, 8, 1};
+        Field<game::RwMatrix*>(car, 0x14) = matrix;
+        world->spheres.push_back({car, 1.5f});
+        return car;
     }
 
     std::int32_t Owner() const { return static_cast<std::int32_t>(kPlayerPoolIndex) * 256 + 5; }
@@ -306,28 +377,7 @@ TEST_F(VardelScenario, IceShotAtAVehicleDamagesItAtItsHashedTimeAndNotBefore) {
     if (HasFatalFailure()) return;
     LoadAndBind(kIce);
     // A vehicle pool of two slots; the car in slot 1 with flag byte 3.
-    auto* pool = static_cast<game::Pool*>(GameAlloc(sizeof(game::Pool)));
-    pool->objects = static_cast<std::uint8_t*>(GameAlloc(2 * game::kVehicleSize));
-    pool->byteMap = static_cast<std::int8_t*>(GameAlloc(2));
-    pool->size = 2;
-    pool->byteMap[0] = static_cast<std::int8_t>(0x80);
-    pool->byteMap[1] = 3;
-    GameValue<game::Pool*>(game::kVehiclePoolPointer) = pool;
-    void* car = pool->objects + game::kVehicleSize;
-    Field<std::uint8_t>(car, 0x36) = 2;
-    Field<game::RwV3d>(car, 4) = {0, 8, 1};
-    Field<std::uint8_t>(car, 0x1C) = 1;
-    Field<float>(car, 0x8C) = 1500.0f;
-    Field<float>(car, 0x4C0) = 1000.0f;
-    Field<std::uint32_t>(car, 0x384) = 1;
-    Field<void*>(car, 0x18) = GameAlloc(0x40);
-    auto* matrix = static_cast<game::RwMatrix*>(GameAlloc(sizeof(game::RwMatrix)));
-    matrix->right = {1, 0, 0};
-    matrix->up = {0, 1, 0};
-    matrix->at = {0, 0, 1};
-    matrix->pos = {0, 8, 1};
-    Field<game::RwMatrix*>(car, 0x14) = matrix;
-    world->spheres.push_back({car, 1.5f});
+    AddCar(3);
 
     const game::RwV3d muzzle{0, 0, 1}, direction{0, 1, 0}, camera{0, -4, 2};
     const std::uint32_t shot = 100000;
@@ -351,30 +401,9 @@ TEST_F(VardelScenario, LightningDisablesACarUntilTheResetRestoresAndUnregistersI
     LoadAndBind(kLightning);
     registeredSlots.clear();
     // A vehicle pool of two slots; the car in slot 1 with flag byte 5.
-    auto* pool = static_cast<game::Pool*>(GameAlloc(sizeof(game::Pool)));
-    pool->objects = static_cast<std::uint8_t*>(GameAlloc(2 * game::kVehicleSize));
-    pool->byteMap = static_cast<std::int8_t*>(GameAlloc(2));
-    pool->size = 2;
-    pool->byteMap[0] = static_cast<std::int8_t>(0x80);
-    pool->byteMap[1] = 5;
-    GameValue<game::Pool*>(game::kVehiclePoolPointer) = pool;
-    void* car = pool->objects + game::kVehicleSize;
-    Field<std::uint8_t>(car, 0x36) = 2;
-    Field<game::RwV3d>(car, 4) = {0, 8, 1};
-    Field<std::uint8_t>(car, 0x1C) = 1;
-    Field<float>(car, 0x8C) = 1500.0f;
-    Field<float>(car, 0x4C0) = 1000.0f;
-    Field<std::uint32_t>(car, 0x384) = 1;
-    Field<void*>(car, 0x18) = GameAlloc(0x40);
+    void* car = AddCar(5);
     Field<std::uint8_t>(car, 0x428) = 0x50;
     Field<std::uint32_t>(car, 0x4F8) = 1;
-    auto* matrix = static_cast<game::RwMatrix*>(GameAlloc(sizeof(game::RwMatrix)));
-    matrix->right = {1, 0, 0};
-    matrix->up = {0, 1, 0};
-    matrix->at = {0, 0, 1};
-    matrix->pos = {0, 8, 1};
-    Field<game::RwMatrix*>(car, 0x14) = matrix;
-    world->spheres.push_back({car, 1.5f});
 
     FireAlongY(kLightning, 100400);
     if (HasFatalFailure()) return;
@@ -402,16 +431,8 @@ TEST_F(VardelScenario, LightningDisablesACarUntilTheResetRestoresAndUnregistersI
 TEST_F(VardelScenario, FrameAfterAFireShotDrawsItsFlashesAndLightsAndPutsEveryStateBack) {
     Start(L"vardel-fire-render", fixtures::WriteVardelHitIfp());
     if (HasFatalFailure()) return;
-    InstallFakeShotRoutines();
-    PlaceVardelRoutines();  // the elemental weapons' own event pool answers again
-    InstallFakeRwDevice();
+    PrepareDrawing();
     LoadAndBind(kFire);
-    auto* view = static_cast<game::RwMatrix*>(GameAlloc(sizeof(game::RwMatrix)));
-    view->right = {1, 0, 0};
-    view->up = {0, 0, 1};
-    view->at = {0, 1, 0};
-    view->pos = {0, -4, 2};
-    GameValue<game::RwMatrix*>(game::kTheCamera + game::camera::kMatrix) = view;
 
     FireAlongY(kFire, 100200);
     if (HasFatalFailure()) return;
@@ -449,6 +470,52 @@ TEST_F(VardelScenario, FrameAfterAFireShotDrawsItsFlashesAndLightsAndPutsEverySt
     GameValue<std::uint8_t>(game::kFrontEndMenuActive) = 0;
     EXPECT_EQ(CountCalls(kIm3DTransform), 0u);
     EXPECT_TRUE(RwDevice().renderStates.empty());
+}
+
+TEST_F(VardelScenario, FrozenCarGetsTheIceOverlayThroughTheDeviceAndEveryStateBlockIsReleased) {
+    Start(L"vardel-ice-overlay", fixtures::WriteVardelHitIfp());
+    if (HasFatalFailure()) return;
+    PrepareDrawing();
+    LoadAndBind(kIce);
+    IcedClump clump;
+    iced = &clump;
+    PlaceRoutine(0x749B70, &ForAllIcedAtomics);
+    PlaceRoutine(0x7F0990, &FrameLtm);
+    PlaceRoutine(0x732B20, &ClumpAlpha);
+    GameValue<float>(game::kDetailDistance12) = 10000.0f;  // the far atomic waits beyond 100 units
+    void* car = AddCar(3);
+    Field<std::uint8_t>(car, 0x1C) = 0x81;  // drawn
+    Field<void*>(car, 0x18) = &clump.clump;
+    FireAlongY(kIce, 100200);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(Trace("acquired").size(), 1u) << AllTrace();
+
+    ombrix::EngineSeams* seams = Export<EngineTestSeams>("EngineTest_Seams")();
+    seams->renderVardels(100200);
+    seams->renderVardelVictims(100200);
+    Direct3DRecord& d3d = Direct3D();
+    EXPECT_EQ(d3d.stateBlocksCreated, 1);
+    EXPECT_EQ(d3d.stateBlocksApplied, 1);
+    EXPECT_EQ(d3d.stateBlocksAlive, 0);
+    EXPECT_EQ(d3d.fvf, static_cast<std::uint32_t>(D3DFVF_XYZ | D3DFVF_DIFFUSE));
+    EXPECT_EQ(d3d.renderStates[D3DRS_ZWRITEENABLE], 0u);
+    EXPECT_EQ(d3d.renderStates[D3DRS_DESTBLEND], static_cast<std::uint32_t>(D3DBLEND_INVSRCALPHA));
+    EXPECT_EQ(d3d.renderStates[D3DRS_DEPTHBIAS], Word(-0.000002f));
+    // One triangle of the near atomic, in the frozen tint at the full 50 of a car frozen 200 ms ago.
+    EXPECT_EQ(d3d.drawnTriangles, std::vector<std::uint32_t>{1});
+    ASSERT_EQ(d3d.firstColours.size(), 1u);
+    EXPECT_EQ(d3d.firstColours[0], 0x3269BEFFu);
+
+    // A block whose capture is refused is released at once and nothing is drawn.
+    d3d.captureRefused = true;
+    d3d.drawnTriangles.clear();
+    seams->renderVardels(100220);
+    seams->renderVardelVictims(100220);
+    EXPECT_EQ(d3d.stateBlocksCreated, 2);
+    EXPECT_EQ(d3d.stateBlocksApplied, 1);
+    EXPECT_EQ(d3d.stateBlocksAlive, 0);
+    EXPECT_TRUE(d3d.drawnTriangles.empty());
+    iced = nullptr;
 }
 
 }  // namespace
