@@ -145,14 +145,14 @@ void PlaceVardelRoutines() {
     PlaceRoutine(0x571A00, &CleanUpOldReference);
 }
 
-// A frozen car's clump: one atomic drawn at every distance (the default renderer) and one only far
-// away, each one triangle under the clump's frame at the car.
+// A frozen target's clump of two atomics with their render callbacks, each one triangle under the
+// clump's frame at (0, 8, 1).
 struct IcedClump {
     game::RpClump clump{};
     game::RwFrame frame{};
-    fixtures::OneTriangleAtomic atomics[2] = {{0x7491C0, &frame}, {0x7331E0, &frame}};
+    fixtures::OneTriangleAtomic atomics[2];
 
-    IcedClump() {
+    IcedClump(std::uintptr_t first, std::uintptr_t second) : atomics{{first, &frame}, {second, &frame}} {
         frame.ltm.right = {1, 0, 0};
         frame.ltm.up = {0, 1, 0};
         frame.ltm.at = {0, 0, 1};
@@ -165,6 +165,13 @@ game::RpClump* __cdecl ForAllIcedAtomics(game::RpClump* clump, game::RpAtomicCal
     if (iced != nullptr && clump == &iced->clump)
         for (fixtures::OneTriangleAtomic& a : iced->atomics) callback(&a.atomic, data);
     return clump;
+}
+// What the game's renderer of a tinted atomic sees: its first material's colour and the geometry flags.
+std::vector<std::pair<game::RwRGBA, std::uint32_t>> tintedRenders;
+game::RpAtomic* __cdecl RecordTintedRender(game::RpAtomic* atomic) {
+    tintedRenders.push_back(
+        {static_cast<game::RpMaterial**>(atomic->geometry->matListMaterials)[0]->color, atomic->geometry->flags});
+    return atomic;
 }
 game::RwMatrix* __cdecl FrameLtm(game::RwFrame* frame) { return &frame->ltm; }
 std::int32_t __cdecl ClumpAlpha(game::RpClump*) { return 255; }
@@ -477,7 +484,8 @@ TEST_F(VardelScenario, FrozenCarGetsTheIceOverlayThroughTheDeviceAndEveryStateBl
     if (HasFatalFailure()) return;
     PrepareDrawing();
     LoadAndBind(kIce);
-    IcedClump clump;
+    // One atomic drawn at every distance (the default renderer) and one only far away.
+    IcedClump clump(0x7491C0, 0x7331E0);
     iced = &clump;
     PlaceRoutine(0x749B70, &ForAllIcedAtomics);
     PlaceRoutine(0x7F0990, &FrameLtm);
@@ -515,6 +523,39 @@ TEST_F(VardelScenario, FrozenCarGetsTheIceOverlayThroughTheDeviceAndEveryStateBl
     EXPECT_EQ(d3d.stateBlocksApplied, 1);
     EXPECT_EQ(d3d.stateBlocksAlive, 0);
     EXPECT_TRUE(d3d.drawnTriangles.empty());
+    iced = nullptr;
+}
+
+TEST_F(VardelScenario, FrozenPedIsTintedThroughItsOwnRendererAndGetsItsColoursBack) {
+    Start(L"vardel-ice-ped", fixtures::WriteVardelHitIfp());
+    if (HasFatalFailure()) return;
+    PrepareDrawing();
+    LoadAndBind(kIce);
+    const auto record = reinterpret_cast<std::uintptr_t>(&RecordTintedRender);
+    IcedClump clump(record, record);
+    iced = &clump;
+    PlaceRoutine(0x749B70, &ForAllIcedAtomics);
+    void* ped = AddPed({0, 6, 1});
+    PedField<std::uint8_t>(static_cast<game::CPed*>(ped), 0x1C) = 0x81;  // drawn
+    PedField<void*>(static_cast<game::CPed*>(ped), game::ped::kClump) = &clump.clump;
+    FireAlongY(kIce, 100200);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(Trace("acquired").size(), 1u) << AllTrace();
+
+    tintedRenders.clear();
+    Export<EngineTestSeams>("EngineTest_Seams")()->renderVardels(100200);
+    // Both atomics drawn by their own renderer in the ice colour, 200 ms into the freeze: 35 + 9.
+    ASSERT_EQ(tintedRenders.size(), 2u);
+    const game::RwRGBA tint = tintedRenders[0].first;
+    EXPECT_EQ((std::vector<int>{tint.red, tint.green, tint.blue, tint.alpha}), (std::vector<int>{120, 205, 255, 44}));
+    EXPECT_EQ(tintedRenders[0].second, 0x41u) << "material colours modulate while tinted";
+    for (const fixtures::OneTriangleAtomic& a : clump.atomics) {
+        EXPECT_EQ(a.materials[0].color.red, 10);
+        EXPECT_EQ(a.materials[1].color.alpha, 128);
+        EXPECT_EQ(a.geometry.flags, 0x01u);
+    }
+    for (std::int32_t state = 0; state < 32; ++state)
+        EXPECT_EQ(RwDevice().states[state], 100u + static_cast<std::uint32_t>(state)) << state;
     iced = nullptr;
 }
 
