@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+#include "game/CallingConventions.h"
+#include "game/RenderWare.h"
+
 namespace game {
 
 struct AtomicRenderCallbackClass {
@@ -22,6 +25,11 @@ inline constexpr std::uint32_t kDetailDistance12 = 0xC88040;  // float
 
 inline constexpr std::uint32_t kRwFrameGetLTM = 0x7F0990;
 inline constexpr std::uint32_t kClumpAlpha = 0x732B20;
-inline constexpr std::uint32_t kFrameCounter = 0xB7CB4C;
+inline constexpr std::uint32_t kFrameCounter = 0xB7CB4C;  // uint32, frames drawn so far
+
+// The frame's world matrix, brought up to date.
+inline RwMatrix* RwFrameGetLTM(RwFrame* frame) { return At<RwMatrix*(GAME_CDECL*)(RwFrame*)>(kRwFrameGetLTM)(frame); }
+// The clump's fade alpha, 0..255.
+inline std::int32_t GetClumpAlpha(RpClump* clump) { return At<std::int32_t(GAME_CDECL*)(RpClump*)>(kClumpAlpha)(clump); }
 
 }  // namespace game

@@ -125,6 +125,29 @@ struct RpClump {
     RwObject object;  // parent: the root frame
 };
 
+struct RwRGBA {
+    std::uint8_t red;
+    std::uint8_t green;
+    std::uint8_t blue;
+    std::uint8_t alpha;
+};
+
+// A material: its texture and the colour that modulates it when the geometry asks for that.
+struct RpMaterial {
+    RwTexture* texture;
+    RwRGBA color;
+};
+
+// A geometry's triangle: three vertex indices and the material's index.
+struct RpTriangle {
+    std::uint16_t vertIndex[3];
+    std::uint16_t matIndex;
+};
+static_assert(sizeof(RpTriangle) == 8);
+
+// Geometry flag: material colours modulate the textures.
+inline constexpr std::uint32_t rpGEOMETRYMODULATEMATERIALCOLOR = 0x00000040;
+
 #if defined(__i386__)
 static_assert(sizeof(RwMatrix) == 0x40);
 static_assert(offsetof(RwFrame, modelling) == 0x10);
@@ -135,6 +158,9 @@ static_assert(offsetof(RpAtomic, renderCallBack) == 0x48);
 static_assert(offsetof(RpGeometry, numVertices) == 0x14);
 static_assert(offsetof(RpGeometry, morphTarget) == 0x5C);
 static_assert(offsetof(RpMorphTarget, verts) == 0x14);
+static_assert(offsetof(RpGeometry, matListMaterials) == 0x20);
+static_assert(offsetof(RpGeometry, triangles) == 0x2C);
+static_assert(offsetof(RpMaterial, color) == 0x04);
 #endif
 
 inline RwFrame* RwFrameGetParent(const RwFrame* frame) { return static_cast<RwFrame*>(frame->object.parent); }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <d3d9.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,14 +14,22 @@
 #include <cmath>
 #include <cstring>
 
+#include "game/AtomicRenderCallbacks.h"
+#include "game/Camera.h"
 #include "game/DamageEvent.h"
 #include "game/EntityPools.h"
+#include "game/GameState.h"
 #include "game/Ped.h"
 #include "game/WorldQueries.h"
+#include "ombrix/engine/services/EngineSeams.h"
 #include "ombrix/engine/vardel/reactions/VardelReactions.h"
+#include "tests/fixtures/OneTriangleAtomic.h"
 #include "tests/fixtures/VardelHitIfpWriter.h"
 #include "tests/gamehost/StandInGame.h"
 #include "tests/gamehost/engine/EngineTestModule.h"
+#include "tests/gamehost/fakes/FakeDirect3D.h"
+#include "tests/gamehost/fakes/FakeRwDevice.h"
+#include "tests/gamehost/fakes/FakeShotRoutines.h"
 #include "tests/gamehost/image/FakeRoutine.h"
 #include "tests/gamehost/image/GameData.h"
 #include "tests/gamehost/scenario/GameFolder.h"
@@ -134,6 +145,37 @@ void PlaceVardelRoutines() {
     PlaceRoutine(0x571A00, &CleanUpOldReference);
 }
 
+// A frozen target's clump of two atomics with their render callbacks, each one triangle under the
+// clump's frame at (0, 8, 1).
+struct IcedClump {
+    game::RpClump clump{};
+    game::RwFrame frame{};
+    fixtures::OneTriangleAtomic atomics[2];
+
+    IcedClump(std::uintptr_t first, std::uintptr_t second) : atomics{{first, &frame}, {second, &frame}} {
+        frame.ltm.right = {1, 0, 0};
+        frame.ltm.up = {0, 1, 0};
+        frame.ltm.at = {0, 0, 1};
+        frame.ltm.pos = {0, 8, 1};
+        clump.object.parent = &frame;
+    }
+};
+IcedClump* iced = nullptr;
+game::RpClump* __cdecl ForAllIcedAtomics(game::RpClump* clump, game::RpAtomicCallBack callback, void* data) {
+    if (iced != nullptr && clump == &iced->clump)
+        for (fixtures::OneTriangleAtomic& a : iced->atomics) callback(&a.atomic, data);
+    return clump;
+}
+// What the game's renderer of a tinted atomic sees: its first material's colour and the geometry flags.
+std::vector<std::pair<game::RwRGBA, std::uint32_t>> tintedRenders;
+game::RpAtomic* __cdecl RecordTintedRender(game::RpAtomic* atomic) {
+    tintedRenders.push_back(
+        {static_cast<game::RpMaterial**>(atomic->geometry->matListMaterials)[0]->color, atomic->geometry->flags});
+    return atomic;
+}
+game::RwMatrix* __cdecl FrameLtm(game::RwFrame* frame) { return &frame->ltm; }
+std::int32_t __cdecl ClumpAlpha(game::RpClump*) { return 255; }
+
 template <class T>
 T& Field(void* e, std::uint32_t offset) {
     return *reinterpret_cast<T*>(static_cast<std::uint8_t*>(e) + offset);
@@ -186,7 +228,59 @@ protected:
         return ped;
     }
 
+    // What a frame's drawing reaches: RenderWare's device, immediate mode, lights, and the camera
+    // behind the player looking along +y.
+    void PrepareDrawing() {
+        InstallFakeShotRoutines();
+        PlaceVardelRoutines();  // the elemental weapons' own event pool answers again
+        InstallFakeRwDevice();
+        auto* view = static_cast<game::RwMatrix*>(GameAlloc(sizeof(game::RwMatrix)));
+        view->right = {1, 0, 0};
+        view->up = {0, 0, 1};
+        view->at = {0, 1, 0};
+        view->pos = {0, -4, 2};
+        GameValue<game::RwMatrix*>(game::kTheCamera + game::camera::kMatrix) = view;
+    }
+
+    // A car in slot 1 of a two-slot vehicle pool, at (0, 8, 1) with its flag byte, a matrix and a
+    // sphere of 1.5 for the line tests.
+    void* AddCar(std::int8_t flagByte) {
+        auto* pool = static_cast<game::Pool*>(GameAlloc(sizeof(game::Pool)));
+        pool->objects = static_cast<std::uint8_t*>(GameAlloc(2 * game::kVehicleSize));
+        pool->byteMap = static_cast<std::int8_t*>(GameAlloc(2));
+        pool->size = 2;
+        pool->byteMap[0] = static_cast<std::int8_t>(0x80);
+        pool->byteMap[1] = flagByte;
+        GameValue<game::Pool*>(game::kVehiclePoolPointer) = pool;
+        void* car = pool->objects + game::kVehicleSize;
+        Field<std::uint8_t>(car, 0x36) = 2;
+        Field<game::RwV3d>(car, 4) = {0, 8, 1};
+        Field<std::uint8_t>(car, 0x1C) = 1;
+        Field<float>(car, 0x8C) = 1500.0f;
+        Field<float>(car, 0x4C0) = 1000.0f;
+        Field<std::uint32_t>(car, 0x384) = 1;
+        Field<void*>(car, 0x18) = GameAlloc(0x40);
+        auto* matrix = static_cast<game::RwMatrix*>(GameAlloc(sizeof(game::RwMatrix)));
+        matrix->right = {1, 0, 0};
+        matrix->up = {0, 1, 0};
+        matrix->at = {0, 0, 1};
+        matrix->pos = {0, 8, 1};
+        Field<game::RwMatrix*>(car, 0x14) = matrix;
+        world->spheres.push_back({car, 1.5f});
+        return car;
+    }
+
     std::int32_t Owner() const { return static_cast<std::int32_t>(kPlayerPoolIndex) * 256 + 5; }
+
+    // A shot at 100000 ms from the player's muzzle along +y, then a frame every 20 ms until untilMs.
+    void FireAlongY(std::uint32_t kind, std::uint32_t untilMs) {
+        const game::RwV3d muzzle{0, 0, 1}, direction{0, 1, 0}, camera{0, -4, 2};
+        ASSERT_EQ(Export<EngineTestVardelFire>("EngineTest_VardelFire")(kind, &muzzle, &direction, Owner(), 100000,
+                                                                          &camera, &direction),
+                  1);
+        const auto update = Export<EngineTestVardelUpdate>("EngineTest_VardelUpdate");
+        for (std::uint32_t t = 100000; t <= untilMs; t += 20) update(t, 0.02f);
+    }
 
     std::unique_ptr<World> world_;
 
@@ -290,28 +384,7 @@ TEST_F(VardelScenario, IceShotAtAVehicleDamagesItAtItsHashedTimeAndNotBefore) {
     if (HasFatalFailure()) return;
     LoadAndBind(kIce);
     // A vehicle pool of two slots; the car in slot 1 with flag byte 3.
-    auto* pool = static_cast<game::Pool*>(GameAlloc(sizeof(game::Pool)));
-    pool->objects = static_cast<std::uint8_t*>(GameAlloc(2 * game::kVehicleSize));
-    pool->byteMap = static_cast<std::int8_t*>(GameAlloc(2));
-    pool->size = 2;
-    pool->byteMap[0] = static_cast<std::int8_t>(0x80);
-    pool->byteMap[1] = 3;
-    GameValue<game::Pool*>(game::kVehiclePoolPointer) = pool;
-    void* car = pool->objects + game::kVehicleSize;
-    Field<std::uint8_t>(car, 0x36) = 2;
-    Field<game::RwV3d>(car, 4) = {0, 8, 1};
-    Field<std::uint8_t>(car, 0x1C) = 1;
-    Field<float>(car, 0x8C) = 1500.0f;
-    Field<float>(car, 0x4C0) = 1000.0f;
-    Field<std::uint32_t>(car, 0x384) = 1;
-    Field<void*>(car, 0x18) = GameAlloc(0x40);
-    auto* matrix = static_cast<game::RwMatrix*>(GameAlloc(sizeof(game::RwMatrix)));
-    matrix->right = {1, 0, 0};
-    matrix->up = {0, 1, 0};
-    matrix->at = {0, 0, 1};
-    matrix->pos = {0, 8, 1};
-    Field<game::RwMatrix*>(car, 0x14) = matrix;
-    world->spheres.push_back({car, 1.5f});
+    AddCar(3);
 
     const game::RwV3d muzzle{0, 0, 1}, direction{0, 1, 0}, camera{0, -4, 2};
     const std::uint32_t shot = 100000;
@@ -335,37 +408,12 @@ TEST_F(VardelScenario, LightningDisablesACarUntilTheResetRestoresAndUnregistersI
     LoadAndBind(kLightning);
     registeredSlots.clear();
     // A vehicle pool of two slots; the car in slot 1 with flag byte 5.
-    auto* pool = static_cast<game::Pool*>(GameAlloc(sizeof(game::Pool)));
-    pool->objects = static_cast<std::uint8_t*>(GameAlloc(2 * game::kVehicleSize));
-    pool->byteMap = static_cast<std::int8_t*>(GameAlloc(2));
-    pool->size = 2;
-    pool->byteMap[0] = static_cast<std::int8_t>(0x80);
-    pool->byteMap[1] = 5;
-    GameValue<game::Pool*>(game::kVehiclePoolPointer) = pool;
-    void* car = pool->objects + game::kVehicleSize;
-    Field<std::uint8_t>(car, 0x36) = 2;
-    Field<game::RwV3d>(car, 4) = {0, 8, 1};
-    Field<std::uint8_t>(car, 0x1C) = 1;
-    Field<float>(car, 0x8C) = 1500.0f;
-    Field<float>(car, 0x4C0) = 1000.0f;
-    Field<std::uint32_t>(car, 0x384) = 1;
-    Field<void*>(car, 0x18) = GameAlloc(0x40);
+    void* car = AddCar(5);
     Field<std::uint8_t>(car, 0x428) = 0x50;
     Field<std::uint32_t>(car, 0x4F8) = 1;
-    auto* matrix = static_cast<game::RwMatrix*>(GameAlloc(sizeof(game::RwMatrix)));
-    matrix->right = {1, 0, 0};
-    matrix->up = {0, 1, 0};
-    matrix->at = {0, 0, 1};
-    matrix->pos = {0, 8, 1};
-    Field<game::RwMatrix*>(car, 0x14) = matrix;
-    world->spheres.push_back({car, 1.5f});
 
-    const game::RwV3d muzzle{0, 0, 1}, direction{0, 1, 0}, camera{0, -4, 2};
-    ASSERT_EQ(Export<EngineTestVardelFire>("EngineTest_VardelFire")(kLightning, &muzzle, &direction, Owner(), 100000,
-                                                                      &camera, &direction),
-              1);
-    const auto update = Export<EngineTestVardelUpdate>("EngineTest_VardelUpdate");
-    for (std::uint32_t t = 100000; t <= 100400; t += 20) update(t, 0.02f);
+    FireAlongY(kLightning, 100400);
+    if (HasFatalFailure()) return;
     ASSERT_EQ(Trace("electric-disable").size(), 1u) << AllTrace();
     EXPECT_NE(Trace("electric-disable")[0].find("\"target\":261"), std::string::npos);
     EXPECT_EQ(Field<std::uint8_t>(car, 0x42D) & 0x02, 0x02);
@@ -376,7 +424,7 @@ TEST_F(VardelScenario, LightningDisablesACarUntilTheResetRestoresAndUnregistersI
 
     // The game lets it go meanwhile: the service holds it.
     Field<std::uint32_t>(car, 0x4F8) = 1;
-    update(100420, 0.02f);
+    Export<EngineTestVardelUpdate>("EngineTest_VardelUpdate")(100420, 0.02f);
     EXPECT_EQ(Field<std::uint32_t>(car, 0x4F8), 7u);
 
     Export<EngineTestVardelReset>("EngineTest_VardelReset")(1);
@@ -385,6 +433,130 @@ TEST_F(VardelScenario, LightningDisablesACarUntilTheResetRestoresAndUnregistersI
     EXPECT_EQ(Field<std::uint32_t>(car, 0x4F8), 1u);
     EXPECT_TRUE(registeredSlots.empty());
     EXPECT_EQ(Export<EngineTestIsElectricDisabled>("EngineTest_IsElectricDisabled")(car), 0);
+}
+
+TEST_F(VardelScenario, FrameAfterAFireShotDrawsItsFlashesAndLightsAndPutsEveryStateBack) {
+    Start(L"vardel-fire-render", fixtures::WriteVardelHitIfp());
+    if (HasFatalFailure()) return;
+    PrepareDrawing();
+    LoadAndBind(kFire);
+
+    FireAlongY(kFire, 100200);
+    if (HasFatalFailure()) return;
+    ClearCalls();
+    RwDevice().renderStates.clear();
+    ombrix::EngineSeams* seams = Export<EngineTestSeams>("EngineTest_Seams")();
+    seams->renderVardels(100200);
+
+    // Each flash is one quad through immediate mode with the game's flags.
+    const std::vector<Call> transforms = CallsTo(kIm3DTransform);
+    ASSERT_FALSE(transforms.empty());
+    for (const Call& transform : transforms) {
+        EXPECT_EQ(transform.args[1], 6u);
+        EXPECT_EQ(transform.args[3], 0x19u);
+    }
+    EXPECT_EQ(CountCalls(kIm3DRender), transforms.size());
+    EXPECT_EQ(CountCalls(kIm3DEnd), transforms.size());
+    // The three projectiles in flight light their surroundings in the fire colour.
+    const std::vector<Call> lights = CallsTo(kAddPointLight);
+    ASSERT_EQ(lights.size(), 3u);
+    EXPECT_EQ(lights[0].args[7], Word(2.3f));
+    EXPECT_EQ(lights[0].args[8], Word(1.0f));
+    // Every state the draw changed is back, and nothing of it is left for the victims' overlay.
+    EXPECT_NE(std::find(RwDevice().renderStates.begin(), RwDevice().renderStates.end(), "set 8=0"),
+              RwDevice().renderStates.end());
+    for (std::int32_t state = 0; state < 32; ++state)
+        EXPECT_EQ(RwDevice().states[state], 100u + static_cast<std::uint32_t>(state)) << state;
+    seams->renderVardelVictims(100200);
+
+    // Under the game's own menu nothing is drawn.
+    ClearCalls();
+    RwDevice().renderStates.clear();
+    GameValue<std::uint8_t>(game::kFrontEndMenuActive) = 1;
+    seams->renderVardels(100200);
+    GameValue<std::uint8_t>(game::kFrontEndMenuActive) = 0;
+    EXPECT_EQ(CountCalls(kIm3DTransform), 0u);
+    EXPECT_TRUE(RwDevice().renderStates.empty());
+}
+
+TEST_F(VardelScenario, FrozenCarGetsTheIceOverlayThroughTheDeviceAndEveryStateBlockIsReleased) {
+    Start(L"vardel-ice-overlay", fixtures::WriteVardelHitIfp());
+    if (HasFatalFailure()) return;
+    PrepareDrawing();
+    LoadAndBind(kIce);
+    // One atomic drawn at every distance (the default renderer) and one only far away.
+    IcedClump clump(0x7491C0, 0x7331E0);
+    iced = &clump;
+    PlaceRoutine(0x749B70, &ForAllIcedAtomics);
+    PlaceRoutine(0x7F0990, &FrameLtm);
+    PlaceRoutine(0x732B20, &ClumpAlpha);
+    GameValue<float>(game::kDetailDistance12) = 10000.0f;  // the far atomic waits beyond 100 units
+    void* car = AddCar(3);
+    Field<std::uint8_t>(car, 0x1C) = 0x81;  // drawn
+    Field<void*>(car, 0x18) = &clump.clump;
+    FireAlongY(kIce, 100200);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(Trace("acquired").size(), 1u) << AllTrace();
+
+    ombrix::EngineSeams* seams = Export<EngineTestSeams>("EngineTest_Seams")();
+    seams->renderVardels(100200);
+    seams->renderVardelVictims(100200);
+    Direct3DRecord& d3d = Direct3D();
+    EXPECT_EQ(d3d.stateBlocksCreated, 1);
+    EXPECT_EQ(d3d.stateBlocksApplied, 1);
+    EXPECT_EQ(d3d.stateBlocksAlive, 0);
+    EXPECT_EQ(d3d.fvf, static_cast<std::uint32_t>(D3DFVF_XYZ | D3DFVF_DIFFUSE));
+    EXPECT_EQ(d3d.renderStates[D3DRS_ZWRITEENABLE], 0u);
+    EXPECT_EQ(d3d.renderStates[D3DRS_DESTBLEND], static_cast<std::uint32_t>(D3DBLEND_INVSRCALPHA));
+    EXPECT_EQ(d3d.renderStates[D3DRS_DEPTHBIAS], Word(-0.000002f));
+    // One triangle of the near atomic, in the frozen tint at the full 50 of a car frozen 200 ms ago.
+    EXPECT_EQ(d3d.drawnTriangles, std::vector<std::uint32_t>{1});
+    ASSERT_EQ(d3d.firstColours.size(), 1u);
+    EXPECT_EQ(d3d.firstColours[0], 0x3269BEFFu);
+
+    // A block whose capture is refused is released at once and nothing is drawn.
+    d3d.captureRefused = true;
+    d3d.drawnTriangles.clear();
+    seams->renderVardels(100220);
+    seams->renderVardelVictims(100220);
+    EXPECT_EQ(d3d.stateBlocksCreated, 2);
+    EXPECT_EQ(d3d.stateBlocksApplied, 1);
+    EXPECT_EQ(d3d.stateBlocksAlive, 0);
+    EXPECT_TRUE(d3d.drawnTriangles.empty());
+    iced = nullptr;
+}
+
+TEST_F(VardelScenario, FrozenPedIsTintedThroughItsOwnRendererAndGetsItsColoursBack) {
+    Start(L"vardel-ice-ped", fixtures::WriteVardelHitIfp());
+    if (HasFatalFailure()) return;
+    PrepareDrawing();
+    LoadAndBind(kIce);
+    const auto record = reinterpret_cast<std::uintptr_t>(&RecordTintedRender);
+    IcedClump clump(record, record);
+    iced = &clump;
+    PlaceRoutine(0x749B70, &ForAllIcedAtomics);
+    void* ped = AddPed({0, 6, 1});
+    PedField<std::uint8_t>(static_cast<game::CPed*>(ped), 0x1C) = 0x81;  // drawn
+    PedField<void*>(static_cast<game::CPed*>(ped), game::ped::kClump) = &clump.clump;
+    FireAlongY(kIce, 100200);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(Trace("acquired").size(), 1u) << AllTrace();
+
+    tintedRenders.clear();
+    Export<EngineTestSeams>("EngineTest_Seams")()->renderVardels(100200);
+    // Both atomics drawn by their own renderer in the ice colour, 200 ms into the freeze: 35 + 9.
+    ASSERT_EQ(tintedRenders.size(), 2u);
+    const game::RwRGBA tint = tintedRenders[0].first;
+    EXPECT_EQ((std::vector<int>{tint.red, tint.green, tint.blue, tint.alpha}), (std::vector<int>{120, 205, 255, 44}));
+    EXPECT_EQ(tintedRenders[0].second, 0x41u) << "material colours modulate while tinted";
+    for (const fixtures::OneTriangleAtomic& a : clump.atomics) {
+        EXPECT_EQ(a.materials[0].color.red, 10);
+        EXPECT_EQ(a.materials[1].color.alpha, 128);
+        EXPECT_EQ(a.geometry.flags, 0x01u);
+    }
+    for (std::int32_t state = 0; state < 32; ++state)
+        EXPECT_EQ(RwDevice().states[state], 100u + static_cast<std::uint32_t>(state)) << state;
+    iced = nullptr;
 }
 
 }  // namespace

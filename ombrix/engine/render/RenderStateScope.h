@@ -38,7 +38,9 @@ inline void SetEffectRenderStates(const RenderStateAccess& access) {
     access.set(game::rwRENDERSTATECULLMODE, game::rwCULLMODECULLNONE);
     access.set(game::rwRENDERSTATEFOGENABLE, 0);
     access.set(game::rwRENDERSTATETEXTUREFILTER, game::rwFILTERLINEAR);
-    access.set(game::rwRENDERSTATETEXTUREADDRESS, game::rwTEXTUREADDRESSCLAMP);
+    // Per axis: the combined address state is not among the saved ones, so it would stay changed.
+    access.set(game::rwRENDERSTATETEXTUREADDRESSU, game::rwTEXTUREADDRESSCLAMP);
+    access.set(game::rwRENDERSTATETEXTUREADDRESSV, game::rwTEXTUREADDRESSCLAMP);
     access.set(game::rwRENDERSTATEDESTBLEND, game::rwBLENDINVSRCALPHA);
 }
 

@@ -37,6 +37,8 @@ TEST(RenderStateScope, PutsEveryStateBackAsItWasAndUnreadableOnesToZero) {
         const std::uint32_t expected = s == game::rwRENDERSTATEFOGENABLE ? 0u : 100u + static_cast<std::uint32_t>(s);
         EXPECT_EQ(device[s], expected) << s;
     }
+    // The defaults touch only states that are put back.
+    EXPECT_EQ(device.size(), ombrix::kEffectRenderStateCount);
 }
 
 TEST(RenderStateScope, ADrawsOwnSetterReplacesTheDefaultsOnEntryAndReapply) {

@@ -153,6 +153,7 @@ void InstallVardelGame() {
     InstallVardelVehicleGame();
     InstallVardelHitAnimationGame();
     InstallVardelGroundGame();
+    InstallVardelRenderGame();
     SetTraceOutput(&GameTraceOutput());
 }
 

@@ -17,6 +17,8 @@ void InstallVardelVehicleGame();
 void InstallVardelHitAnimationGame();
 // The ground correction's table over the skin plug-in and the ground query (32-bit build only).
 void InstallVardelGroundGame();
+// The drawing's table over RenderWare, the camera and the Direct3D 9 device (32-bit build only).
+void InstallVardelRenderGame();
 // Fills the engine's elemental-weapon seams with this system's operations.
 void InstallVardelSeams(EngineSeams& seams);
 

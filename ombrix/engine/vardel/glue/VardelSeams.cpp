@@ -20,6 +20,8 @@ void InstallVardelSeams(EngineSeams& s) {
         return FireVardel(kind, muzzle, direction, owner, now, cameraOrigin, cameraDirection);
     };
     s.updateVardels = [](std::uint32_t now, float dt) { Vardels().Update(now, dt); };
+    s.renderVardels = [](std::uint32_t now) { Vardels().Render(now); };
+    s.renderVardelVictims = [](std::uint32_t now) { Vardels().RenderVictims(now); };
     // Disabled vehicles first, then the rest of the system.
     s.resetVardels = [](bool restore) {
         Vardels().ResetDisabledVehicles(restore);

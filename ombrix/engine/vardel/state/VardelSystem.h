@@ -232,6 +232,11 @@ struct VardelSystem {
 
     // The per-frame update (projectiles, victims, flashes, rings).
     void Update(std::uint32_t now, float dt);
+    // The world's drawing: ice tint on frozen peds, flashes, particles and projectile lights, with
+    // the render states put back; it also takes the camera snapshot for the victim overlay.
+    void Render(std::uint32_t now);
+    // The ice overlay on frozen vehicles at HUD time, with the world render's matrices of this frame.
+    void RenderVictims(std::uint32_t now);
     // Everything back to rest; restore puts victims' animations back to the game.
     void Reset(bool restore);
     // Electric disables back to rest (filled by the disable code; nothing yet).
