@@ -65,12 +65,6 @@ void PlacePerson(std::size_t poolIndex) {
     PedField<void*>(ped, game::ped::kIntelligence) = GameAlloc(0x100);
 }
 
-bool FireFromHostSlot(std::uint32_t slot = kShotgunSlot) {
-    using Fire = std::uint8_t(__attribute__((thiscall))*)(void*, void*, void*, void*, void*, void*, void*);
-    return reinterpret_cast<Fire>(0x742300)(&PedSlot(PlayerPed(), slot), PlayerPed(), nullptr, nullptr, nullptr,
-                                            nullptr, nullptr) != 0;
-}
-
 // The Mark II's path: the camera looks along +y, so its projectiles cross planes of constant y. Two
 // people stand across it and a wall behind them. Only the projectiles' short steps are answered;
 // the aim's long camera rays and the hand's clearance test see nothing.
@@ -145,7 +139,7 @@ TEST_F(HubScenario, ScorvanePelletsHurtEachPersonOnceWithTheirSum) {
     ASSERT_EQ(Select(3, 1), 1) << "the Scorvane";
 
     ClearCalls();
-    ASSERT_TRUE(FireFromHostSlot());
+    ASSERT_TRUE(FireFromHostSlot(kShotgunSlot));
     EXPECT_EQ(pelletsTested, 7);
     const std::vector<Call> damage = CallsTo(kGenerateWeaponDamage);
     ASSERT_EQ(damage.size(), 3u);
