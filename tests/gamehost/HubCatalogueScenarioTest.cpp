@@ -81,10 +81,7 @@ TEST_F(HubCatalogueScenario, EquippedWindVardelFiresOneShotFromThePlayer) {
     RunFrames(100);  // past the equip pose
     ASSERT_EQ(PedSlot(player, kWindHostSlot).clip, 3u);
 
-    using Fire = std::uint8_t(__attribute__((thiscall))*)(void*, void*, void*, void*, void*, void*, void*);
-    ASSERT_NE(reinterpret_cast<Fire>(0x742300)(&PedSlot(player, kWindHostSlot), player, nullptr, nullptr, nullptr,
-                                               nullptr, nullptr),
-              0);
+    ASSERT_TRUE(FireFromHostSlot(kWindHostSlot));
     Lines shots;
     std::ifstream in(std::filesystem::path(trace), std::ios::binary);
     for (std::string line; std::getline(in, line);) {

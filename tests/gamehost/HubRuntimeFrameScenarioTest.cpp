@@ -88,10 +88,7 @@ TEST_F(HubRuntimeFrameScenario, MarkTwoFrameLendsModelAndIconAndRestoresEverySta
     // tracers and particles through immediate mode with the game's flags; every state comes back.
     ASSERT_EQ(Select(kMarkTwoIndex, 1), 1) << "equipped afresh, with a full magazine";
     RunFrames(100);  // past the equip pose
-    using Fire = std::uint8_t(__attribute__((thiscall))*)(void*, void*, void*, void*, void*, void*, void*);
-    ASSERT_NE(reinterpret_cast<Fire>(0x742300)(&PedSlot(player, kPistolSlot), player, nullptr, nullptr, nullptr,
-                                               nullptr, nullptr),
-              0);
+    ASSERT_TRUE(FireFromHostSlot(kPistolSlot));
     EXPECT_EQ(PedSlot(player, kPistolSlot).clip, 20u) << "one round paid";
     ClearCalls();
     RwDevice().renderStates.clear();

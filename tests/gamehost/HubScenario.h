@@ -88,6 +88,13 @@ protected:
         return select ? select(index, refill) : -1;
     }
 
+    // The game's fire routine on the player's host slot, as the game calls it for a trigger.
+    static bool FireFromHostSlot(std::uint32_t slot) {
+        using Fire = std::uint8_t(__attribute__((thiscall))*)(void*, void*, void*, void*, void*, void*, void*);
+        return reinterpret_cast<Fire>(0x742300)(&PedSlot(PlayerPed(), slot), PlayerPed(), nullptr, nullptr, nullptr,
+                                                nullptr, nullptr) != 0;
+    }
+
     std::wstring HubFile(const std::wstring& name) const { return game_->Path() + L"\\OmbrixWeapons\\" + name; }
 
     // The hub's log has no time stamps: its lines as written.

@@ -21,6 +21,7 @@
 #include "tests/gamehost/fakes/FakeText.h"
 #include "tests/gamehost/image/FakeRoutine.h"
 #include "tests/gamehost/image/GameImage.h"
+#include "tests/gamehost/scenario/RefusedAllocation.h"
 #include "weaponlib/records/WeaponRecords.h"
 
 // The hub loaded from dist/ into the stand-in game beside the weapon modules: its start at load
@@ -59,6 +60,38 @@ TEST_F(HubScenario, WaitsOnceWithoutLumvexAndVorthenKeyStillEquips) {
     EXPECT_EQ(Select(1, 1), 1) << "already equipped";
     RunFrames(60);
     EXPECT_EQ(Count(kWaiting), 1u);
+}
+
+// The game's routine that the call at an event site reaches.
+std::uint32_t CallTarget(std::uint32_t site) { return site + 5 + *reinterpret_cast<const std::int32_t*>(site + 1); }
+bool PointerCallSiteRedirected() { return CallTarget(kPauseSoundsSite) != kEventCallee; }
+std::uint32_t EventCalls() { return *reinterpret_cast<volatile std::uint32_t*>(kEventCallCount); }
+
+// Memory runs out as the hub adds its sixth handler, the restart's, right after the pointer call's
+// site was redirected: the five handlers already added are taken back. The sites that were
+// redirected stay so and still reach the game's routine once per call, but no handler of the hub
+// runs behind them: it never starts and logs nothing, however many frames go by.
+TEST_F(HubScenario, RegistrationThatFailsHalfWayTakesBackTheHandlersAlreadyAdded) {
+    Start(L"hub-registration-half-way");
+    ASSERT_TRUE(RefuseOneAllocationOnLoad(&PointerCallSiteRedirected));
+    hub_ = Load(L"OmbrixWeapons.asi");
+    EndRefusalOnLoad();
+    ASSERT_NE(hub_, nullptr);
+    ASSERT_TRUE(AllocationRefused()) << "the hub's start never reached the sixth handler";
+    for (const std::uint32_t site : {kPerFrameSite, kHudDrawSite, kWorldDrawSite, kPauseSoundsSite}) {
+        EXPECT_EQ(ModuleAt(CallTarget(site)), hub_) << std::hex << site;
+    }
+    for (const std::uint32_t site : {0x53C6DBu, 0x748E09u, 0x748E48u, 0x53CA5Cu, kRenderWareShutdownSite}) {
+        EXPECT_EQ(CallTarget(site), kEventCallee) << std::hex << site;
+    }
+
+    const std::uint32_t before = EventCalls();
+    RunFrames(120);
+    EXPECT_EQ(EventCalls() - before, 3u * 120u) << "the frame's three events each reached the game's routine";
+    int object = 0;
+    CallEventSiteWithObject(kPauseSoundsSite, &object);
+    EXPECT_EQ(EventCalls() - before, 3u * 120u + 1u);
+    EXPECT_EQ(HubLog(), Lines{}) << "a handler of the hub ran";
 }
 
 // With both weapon modules the hub binds them and goes on to the engine; whatever refuses after

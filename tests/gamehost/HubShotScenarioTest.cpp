@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "game/AnimBlendAssociation.h"
 #include "game/CallingConventions.h"
 #include "game/DamageEvent.h"
 #include "game/EntityPools.h"
@@ -15,6 +17,7 @@
 #include "game/Tasks.h"
 #include "game/WorldQueries.h"
 #include "tests/gamehost/HubScenario.h"
+#include "tests/gamehost/fakes/FakeAnimationManager.h"
 #include "tests/gamehost/fakes/FakeBombRoutines.h"
 #include "tests/gamehost/fakes/FakeCamera.h"
 #include "tests/gamehost/fakes/FakeShotRoutines.h"
@@ -60,12 +63,6 @@ void PlacePerson(std::size_t poolIndex) {
     game::ByteAt(ped, game::entity::kTypeByte) = game::entity::kTypePed;
     Health(ped) = 100.0f;
     PedField<void*>(ped, game::ped::kIntelligence) = GameAlloc(0x100);
-}
-
-bool FireFromHostSlot(std::uint32_t slot = kShotgunSlot) {
-    using Fire = std::uint8_t(__attribute__((thiscall))*)(void*, void*, void*, void*, void*, void*, void*);
-    return reinterpret_cast<Fire>(0x742300)(&PedSlot(PlayerPed(), slot), PlayerPed(), nullptr, nullptr, nullptr,
-                                            nullptr, nullptr) != 0;
 }
 
 // The Mark II's path: the camera looks along +y, so its projectiles cross planes of constant y. Two
@@ -142,7 +139,7 @@ TEST_F(HubScenario, ScorvanePelletsHurtEachPersonOnceWithTheirSum) {
     ASSERT_EQ(Select(3, 1), 1) << "the Scorvane";
 
     ClearCalls();
-    ASSERT_TRUE(FireFromHostSlot());
+    ASSERT_TRUE(FireFromHostSlot(kShotgunSlot));
     EXPECT_EQ(pelletsTested, 7);
     const std::vector<Call> damage = CallsTo(kGenerateWeaponDamage);
     ASSERT_EQ(damage.size(), 3u);
@@ -206,31 +203,65 @@ TEST_F(HubScenario, MarkTwoBurstPiercesTwoPeopleAndEachProjectileStopsAtTheWall)
     EXPECT_EQ(flightSteps, stepsSoFar);
 }
 
+namespace {
+
+// The Zimble Bomb equipped through the hub in a world with a floor and room in the event and task
+// pools; its throw animation is the player's "wzimble_throw".
+class ZimbleThrowScenario : public HubScenario {
+protected:
+    void EquipZimble(const std::wstring& folder, const std::string& settings = "") {
+        if (!StartInGameFolder(folder)) return;
+        ASSERT_TRUE(WriteZimbleAssets(game_->Path()));
+        if (!settings.empty()) std::ofstream(std::filesystem::path(HubFile(L"settings.ini")), std::ios::binary) << settings;
+        game::CPed* player = PlayerPed();
+        PedSlot(player, kPistolSlot) = game::WeaponSlot{22, 0, 1, 17, 34, {0, 0}};
+        CurrentSlot(player) = 0;
+        StartHub();
+        if (HasFatalFailure()) return;
+        PedField<game::RwV3d>(player, game::entity::kPlacementPosition) = {0.0f, 0.0f, 1.0f};
+        world = bombWorld_.get();
+        for (int i = 0; i < 32; ++i) world->freeTaskBlocks.push_back(GameAlloc(game::kTaskBlockSize));
+        PlaceBombRoutines();
+        GameValue<void*>(game::kEventPoolPointer) = GameAlloc(0x20);
+        GameValue<void*>(game::kTaskPoolPointer) = GameAlloc(0x20);
+        ASSERT_EQ(Select(4, 1), 1) << "the Zimble Bomb";
+        RunFrames(100);  // past the equip pose
+        entered_ = true;
+    }
+    // The trigger, with the floor's line test counted from here on.
+    std::uint32_t Throw() {
+        EXPECT_TRUE(FireFromHostSlot(kPistolSlot));
+        const std::uint32_t fired = Clock();
+        PlaceRoutine(kProcessLineOfSight, &FloorLineTest);
+        lineTestsAfterFire = 0;
+        floorHitClocks.clear();
+        return fired;
+    }
+    static game::CAnimBlendAssociation* ThrowAnimation() {
+        for (game::CAnimBlendAssociation* a : Associations(PedField<game::RpClump*>(PlayerPed(), game::ped::kClump))) {
+            if (AssociationAnimation(a) == "wzimble_throw") return a;
+        }
+        return nullptr;
+    }
+    static std::uint32_t Rounds() { return PedSlot(PlayerPed(), kPistolSlot).clip; }
+    void TearDown() override {
+        world = nullptr;
+        HubScenario::TearDown();
+    }
+
+    std::unique_ptr<World> bombWorld_ = std::make_unique<World>();
+    bool entered_ = false;
+};
+
+}  // namespace
+
 // The Zimble Bomb thrown through the hub: the trigger starts the throw, the bomb leaves the hand
 // 2350 ms later (nothing of it is tested against the world before) and comes to rest on the floor,
 // after which it crosses it no more.
-TEST_F(HubScenario, ZimbleBombLeavesTheHandAtTheReleaseAndLandsOnTheFloor) {
-    if (!StartInGameFolder(L"hub-zimble-throw")) return;
-    ASSERT_TRUE(WriteZimbleAssets(game_->Path()));
-    game::CPed* player = PlayerPed();
-    PedSlot(player, kPistolSlot) = game::WeaponSlot{22, 0, 1, 17, 34, {0, 0}};
-    CurrentSlot(player) = 0;
-    StartHub();
-    if (HasFatalFailure()) return;
-    PedField<game::RwV3d>(player, game::entity::kPlacementPosition) = {0.0f, 0.0f, 1.0f};
-    const auto bombWorld = std::make_unique<World>();
-    world = bombWorld.get();
-    for (int i = 0; i < 32; ++i) world->freeTaskBlocks.push_back(GameAlloc(game::kTaskBlockSize));
-    PlaceBombRoutines();
-    GameValue<void*>(game::kEventPoolPointer) = GameAlloc(0x20);
-    GameValue<void*>(game::kTaskPoolPointer) = GameAlloc(0x20);
-    ASSERT_EQ(Select(4, 1), 1) << "the Zimble Bomb";
-    RunFrames(100);  // past the equip pose
-
-    ASSERT_TRUE(FireFromHostSlot(kPistolSlot));
-    const std::uint32_t fired = Clock();
-    PlaceRoutine(kProcessLineOfSight, &FloorLineTest);
-    lineTestsAfterFire = 0;
+TEST_F(ZimbleThrowScenario, ZimbleBombLeavesTheHandAtTheReleaseAndLandsOnTheFloor) {
+    EquipZimble(L"hub-zimble-throw");
+    if (!entered_) return;
+    const std::uint32_t fired = Throw();
     RunFrames(250, 20);
     ASSERT_GT(lineTestsAfterFire, 0) << "the bomb never left the hand";
     EXPECT_GE(firstLineTestClock - fired, 2350u);
@@ -239,5 +270,29 @@ TEST_F(HubScenario, ZimbleBombLeavesTheHandAtTheReleaseAndLandsOnTheFloor) {
     const std::size_t hits = floorHitClocks.size();
     RunFrames(50, 20);
     EXPECT_EQ(floorHitClocks.size(), hits) << "at rest, the bomb crosses the floor no more";
-    world = nullptr;
+}
+
+// With the reserve rule off the bomb is paid for as it leaves the hand. A throw whose animation
+// another task takes away before the release throws nothing and costs nothing; the next throw goes
+// and costs one of the three.
+TEST_F(ZimbleThrowScenario, ThrowCutShortBeforeTheReleaseThrowsNothingAndCostsNothing) {
+    EquipZimble(L"hub-zimble-cut-short", "[Ammo]\r\nInfiniteReserve=0\r\n");
+    if (!entered_) return;
+    ASSERT_EQ(Rounds(), 3u);
+    Throw();
+    RunFrames(50, 20);
+    game::CAnimBlendAssociation* taken = ThrowAnimation();
+    ASSERT_NE(taken, nullptr) << "the throw is under way";
+    game::FieldAt<float>(taken, game::anim_association::kBlendAmount) = 0.0f;
+    game::FieldAt<float>(taken, game::anim_association::kBlendDelta) = -14.0f;
+    game::FieldAt<std::uint16_t>(taken, game::anim_association::kFlags) |=
+        game::anim_association::kFlagRemoveWhenBlendedOut;
+    RunFrames(200, 20);  // well past the release time
+    EXPECT_EQ(lineTestsAfterFire, 0) << "a bomb left the hand";
+    EXPECT_EQ(Rounds(), 3u);
+
+    Throw();
+    RunFrames(150, 20);
+    EXPECT_GT(lineTestsAfterFire, 0) << "the second throw never released";
+    EXPECT_EQ(Rounds(), 2u);
 }

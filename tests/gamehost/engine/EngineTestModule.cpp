@@ -15,7 +15,6 @@
 #include "ombrix/engine/zimble/ZimbleBombWorld.h"
 #include "ombrix/engine/zimble/ZimbleGameWin32.h"
 #include "tests/gamehost/engine/EngineTestModule.h"
-#include "weaponlib/sound/SoundBank.h"
 
 namespace {
 
@@ -33,15 +32,6 @@ auto Guard(Fn&& fn) -> decltype(fn()) {
 }  // namespace
 
 extern "C" {
-
-// The engine's seams as started, for the scenarios that drive a weapon part through them.
-__declspec(dllexport) ombrix::EngineSeams* EngineTest_Seams() { return &ombrix::Seams(); }
-
-// A bank without a device: every sound is refused and the weapon stays silent.
-__declspec(dllexport) weaponlib::SoundBank* EngineTest_SilentBank() {
-    static weaponlib::SoundBank bank;
-    return &bank;
-}
 
 __declspec(dllexport) int EngineTest_Start(const wchar_t* gameFolder) {
     return Guard([&] {

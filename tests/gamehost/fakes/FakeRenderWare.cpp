@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "tests/fixtures/RwChunkFile.h"
 #include "tests/gamehost/image/FakeRoutine.h"
@@ -45,11 +46,19 @@ struct Dictionary {
     std::deque<Texture> textures;
 };
 
+// A geometry with vertices: one morph target whose positions and normals lie in the unit sphere.
+struct Vertices {
+    game::RpMorphTarget target{};
+    std::vector<game::RwV3d> positions;
+    std::vector<game::RwV3d> normals;
+};
+
 struct Clump {
     game::RpClump clump{};
     std::deque<game::RwFrame> frames;
     std::deque<game::RpAtomic> atomics;
     std::deque<game::RpGeometry> geometries;
+    std::deque<Vertices> vertices;
 };
 
 struct State {
@@ -108,6 +117,19 @@ game::RpClump* NewClump(const fixtures::RwClumpLayout& spec) {
     for (const fixtures::RwAtomicSpec& a : spec.atomics) {
         game::RpGeometry& geometry = clump->geometries.emplace_back();
         geometry.numTriangles = static_cast<std::int32_t>(a.triangles);
+        if (a.vertices > 0) {
+            Vertices& v = clump->vertices.emplace_back();
+            v.positions.assign(a.vertices, game::RwV3d{0.0f, 0.0f, 0.0f});
+            v.normals.assign(a.vertices, game::RwV3d{0.0f, 0.0f, 1.0f});
+            v.target.parentGeom = &geometry;
+            v.target.boundingSphere.radius = 1.0f;
+            v.target.verts = v.positions.data();
+            v.target.normals = v.normals.data();
+            geometry.flags = game::rpGEOMETRYNORMALS;
+            geometry.numVertices = static_cast<std::int32_t>(a.vertices);
+            geometry.numMorphTargets = 1;
+            geometry.morphTarget = &v.target;
+        }
         game::RpAtomic& atomic = clump->atomics.emplace_back();
         atomic.object.parent = &clump->frames[a.frame];
         atomic.object.flags = game::rpATOMICRENDER;

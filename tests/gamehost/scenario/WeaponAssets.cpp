@@ -7,6 +7,8 @@
 
 #include "tests/fixtures/LxhWriter.h"
 #include "tests/fixtures/LxrWriter.h"
+#include "tests/fixtures/LxvWriter.h"
+#include "tests/fixtures/QuellothIfpWriter.h"
 #include "tests/fixtures/ReloadIfpWriter.h"
 #include "tests/fixtures/RwChunkFile.h"
 #include "tests/fixtures/SacWriter.h"
@@ -91,6 +93,16 @@ bool WriteFolder(const std::wstring& folder, std::map<std::wstring, Bytes> files
     return ok;
 }
 
+std::wstring EngineWeaponFolder(const std::wstring& gameFolder, const wchar_t* weapon) {
+    std::wstring folder = gameFolder;
+    for (const wchar_t* part : {L"OmbrixWeapons", L"assets", weapon}) {
+        folder += L"\\";
+        folder += part;
+        CreateDirectoryW(folder.c_str(), nullptr);
+    }
+    return folder;
+}
+
 }  // namespace
 
 std::vector<std::wstring> WeaponAssetFiles(WeaponModule module) {
@@ -107,16 +119,6 @@ bool WriteWeaponAssets(const std::wstring& gameFolder, WeaponModule module, cons
     return WriteFolder(folder, AssetFiles(module), changes);
 }
 
-static std::wstring EngineWeaponFolder(const std::wstring& gameFolder, const wchar_t* weapon) {
-    std::wstring folder = gameFolder;
-    for (const wchar_t* part : {L"OmbrixWeapons", L"assets", weapon}) {
-        folder += L"\\";
-        folder += part;
-        CreateDirectoryW(folder.c_str(), nullptr);
-    }
-    return folder;
-}
-
 bool WriteMarkTwoAssets(const std::wstring& gameFolder, const AssetChanges& changes) {
     const std::wstring folder = EngineWeaponFolder(gameFolder, L"mark2");
     std::map<std::wstring, Bytes> files;
@@ -131,19 +133,29 @@ bool WriteMarkTwoAssets(const std::wstring& gameFolder, const AssetChanges& chan
     return WriteFolder(folder, std::move(files), changes);
 }
 
-bool WriteVardelWindAssets(const std::wstring& gameFolder, const AssetChanges& changes) {
-    const std::wstring folder = EngineWeaponFolder(gameFolder, L"vardel_wind");
+namespace {
+
+// The files of the pose catalogue that the elemental weapons and the portal weapon share: the
+// weapon and reload models, the reload, fire, equip, aiming and aimed-fire motions with their pose
+// clips and muzzle curves of agreeing durations, carry poses, the reload animation and "runtime.ini"
+// with one cue. clip builds each motion clip of the reload model.
+struct PoseCatalogue {
+    std::string animBlock;
+    const wchar_t* aimClip;  // the motion that the aiming curve follows
+    std::uint32_t reloadMs;
+    Bytes (*clip)(std::uint32_t frames, std::uint32_t durationMs);
+};
+
+std::map<std::wstring, Bytes> PoseCatalogueFiles(const PoseCatalogue& c, const std::vector<std::string>& textures) {
     constexpr std::uint32_t kFireMs = 600, kEquipMs = 700, kAimMs = 1500, kAimedFireMs = 800;
     std::map<std::wstring, Bytes> files;
-    files[L"weapon.txd"] = fixtures::WriteRwTexDictionary(
-        {"ombrix_icon", "ombrix_flash", "ombrix_impact", "ombrix_hot", "ombrix_smoke", "ombrix_trail"});
+    files[L"weapon.txd"] = fixtures::WriteRwTexDictionary(textures);
     files[L"weapon.dff"] = fixtures::WriteRwClump(fixtures::MakeRwClump({"body"}));
-    files[L"reload.dff"] = fixtures::WriteRwClump(fixtures::MakeRwClump(kClipParts));
-    files[L"reload.lxr"] = Clip(31, kVardelReloadMs);
-    files[L"fire.lxr"] = Clip(7, kFireMs);
-    files[L"equip.lxr"] = Clip(8, kEquipMs);
-    files[L"aim.lxr"] = Clip(16, kAimMs);
-    files[L"ads_fire.lxr"] = Clip(9, kAimedFireMs);
+    files[L"reload.lxr"] = c.clip(31, c.reloadMs);
+    files[L"fire.lxr"] = c.clip(7, kFireMs);
+    files[L"equip.lxr"] = c.clip(8, kEquipMs);
+    files[std::wstring(c.aimClip) + L".lxr"] = c.clip(16, kAimMs);
+    files[L"ads_fire.lxr"] = c.clip(9, kAimedFireMs);
     files[L"fire.sac"] = fixtures::WriteSac(fixtures::MakeSacFile(7, kFireMs));
     files[L"equip.sac"] = fixtures::WriteSac(fixtures::MakeSacFile(8, kEquipMs));
     files[L"ads_fire.sac"] = fixtures::WriteSac(fixtures::MakeSacFile(9, kAimedFireMs));
@@ -152,10 +164,47 @@ bool WriteVardelWindAssets(const std::wstring& gameFolder, const AssetChanges& c
     files[L"muzzle_ads_fire.spt"] = fixtures::WriteSpt(fixtures::MakeSptFile(9, kAimedFireMs));
     files[L"muzzle_equip.spt"] = fixtures::WriteSpt(fixtures::MakeSptFile(8, kEquipMs));
     files[L"holding.lxh"] = fixtures::WriteLxh(fixtures::MakeLxhFile());
-    files[L"reload.ifp"] = ReloadIfp("wvwind", "wvwind_reload", kVardelReloadMs);
-    const std::string ini = "[Reload]\r\nSourceDurationMs=2500\r\nCueCount=1\r\nCue0Ms=300\r\nCue0File=reload_open.wav\r\n";
+    files[L"reload.ifp"] = ReloadIfp(c.animBlock, c.animBlock + "_reload", c.reloadMs);
+    const std::string ini = "[Reload]\r\nSourceDurationMs=" + std::to_string(c.reloadMs) +
+                            "\r\nCueCount=1\r\nCue0Ms=300\r\nCue0File=reload_open.wav\r\n";
     files[L"runtime.ini"] = Bytes(ini.begin(), ini.end());
+    return files;
+}
+
+// The portal weapon's mechanism: a third part of the reload model whose three vertices its reload
+// and idle vertex clips move.
+const std::vector<std::string> kMechanismParts = {"part_0", "part_1", "spring"};
+Bytes MechanismClip(std::uint32_t frames, std::uint32_t durationMs) {
+    fixtures::LxrClip clip = fixtures::MakeLxrClip(frames, 3, durationMs);
+    clip.partNames = kMechanismParts;
+    return fixtures::WriteLxr(clip);
+}
+
+}  // namespace
+
+bool WriteVardelWindAssets(const std::wstring& gameFolder, const AssetChanges& changes) {
+    const std::wstring folder = EngineWeaponFolder(gameFolder, L"vardel_wind");
+    std::map<std::wstring, Bytes> files = PoseCatalogueFiles(
+        {"wvwind", L"aim", kVardelReloadMs, &Clip},
+        {"ombrix_icon", "ombrix_flash", "ombrix_impact", "ombrix_hot", "ombrix_smoke", "ombrix_trail"});
+    files[L"reload.dff"] = fixtures::WriteRwClump(fixtures::MakeRwClump(kClipParts));
     AddSounds(files, {L"fire.wav", L"raise.wav", L"impact.wav", L"fire_last.wav", L"reload_open.wav"});
+    return WriteFolder(folder, std::move(files), changes);
+}
+
+bool WriteQuellothAssets(const std::wstring& gameFolder, const AssetChanges& changes) {
+    const std::wstring folder = EngineWeaponFolder(gameFolder, L"quelloth");
+    std::map<std::wstring, Bytes> files = PoseCatalogueFiles(
+        {"wquelloth", L"idle", kQuellothReloadMs, &MechanismClip},
+        {"ombrix_icon", "quelloth_core", "quelloth_ring", "quelloth_smoke", "quelloth_tendril"});
+    fixtures::RwClumpLayout model = fixtures::MakeRwClump(kMechanismParts);
+    model.atomics.back().vertices = 3;
+    files[L"reload.dff"] = fixtures::WriteRwClump(model);
+    files[L"reload.lxv"] = fixtures::WriteLxv(fixtures::MakeLxvClip(2, 3, kQuellothReloadMs, "spring"));
+    files[L"idle.lxv"] = fixtures::WriteLxv(fixtures::MakeLxvClip(2, 3, 1500, "spring"));
+    files[L"quelloth_hit.ifp"] = fixtures::WriteQuellothIfp();
+    AddSounds(files, {L"fire.wav", L"raise.wav", L"impact.wav", L"reload_open.wav", L"portal_open.wav",
+                      L"portal_loop.wav", L"portal_close.wav"});
     return WriteFolder(folder, std::move(files), changes);
 }
 

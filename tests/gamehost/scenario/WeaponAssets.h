@@ -44,6 +44,13 @@ inline constexpr unsigned kMarkTwoReloadMs = 3500;
 bool WriteVardelWindAssets(const std::wstring& gameFolder, const AssetChanges& changes = {});
 inline constexpr unsigned kVardelReloadMs = 2500;
 
+// The engine's QUELLOTH SERVANT (weapon 9, type 31 in slot 5) in
+// gameFolder\OmbrixWeapons\assets\quelloth: the vardels' pose catalogue with an idle motion in place
+// of the aiming one, the mechanism's vertex clips, the portal's four textures and sounds, and its
+// victims' animation "quelloth_hit.ifp".
+bool WriteQuellothAssets(const std::wstring& gameFolder, const AssetChanges& changes = {});
+inline constexpr unsigned kQuellothReloadMs = 3067;
+
 // The engine's Zimble Bomb (weapon 4, type 23 in slot 2) in gameFolder\\OmbrixWeapons\\assets\\zimble:
 // model, icon and the bomb's three effect textures, the throw model, clip and animation, the
 // dance the bomb plays where it lies, carry poses and sounds.
