@@ -21,6 +21,7 @@ inline constexpr std::uint8_t kFlagUsesCollision = 0x01;
 inline constexpr std::uint8_t kFlagStatic = 0x04;       // tested before pushes
 inline constexpr std::uint8_t kFlagsClearedOnPush = 0x08 | 0x20;
 inline constexpr std::uint8_t kFlagDummyConvertible = 0x80;  // on dummies
+inline constexpr std::uint8_t kFlagVisible = 0x80;           // on everything else
 inline constexpr std::uint32_t kFlags1D = 0x1D;         // uint8
 inline constexpr std::uint8_t kFlagRemoveFromWorld = 0x08;
 inline constexpr std::uint32_t kModelIndex = 0x22;      // int16

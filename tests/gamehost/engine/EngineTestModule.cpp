@@ -33,6 +33,9 @@ auto Guard(Fn&& fn) -> decltype(fn()) {
 
 extern "C" {
 
+// The engine's seams as started, for the scenarios that drive a weapon part through them.
+__declspec(dllexport) ombrix::EngineSeams* EngineTest_Seams() { return &ombrix::Seams(); }
+
 __declspec(dllexport) int EngineTest_Start(const wchar_t* gameFolder) {
     return Guard([&] {
         return ombrix::InitializeWeapons(std::filesystem::path(gameFolder)) ? 1 : 0;

@@ -13,6 +13,10 @@ using EngineTestGetState = int(__cdecl*)(std::uint32_t index, weaponlib::WeaponS
 using EngineTestService = void(__cdecl*)();
 using EngineTestNotifyHubMenu = void(__cdecl*)(int open);
 using EngineTestApplySettings = int(__cdecl*)(std::uint32_t index, const weaponlib::WeaponSettingsV1* settings);
+namespace ombrix {
+struct EngineSeams;
+}
+using EngineTestSeams = ombrix::EngineSeams*(__cdecl*)();
 using EngineTestTrampoline = std::uint32_t(__cdecl*)(std::uint32_t row);
 using EngineTestVardelLoad = int(__cdecl*)(const wchar_t* assetsFolder);
 using EngineTestVardelLastError = const char*(__cdecl*)();

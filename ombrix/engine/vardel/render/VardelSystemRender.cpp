@@ -31,7 +31,7 @@ float DistanceSquared(const V3& a, const V3& b) {
 
 // Visible, and not hidden by the portal weapon's own drawing.
 bool IsShown(const void* entity) {
-    return (game::ByteAt(entity, vardel_fields::kFlags1C) & 0x80) != 0 &&
+    return (game::ByteAt(entity, game::entity::kFlags1C) & game::entity::kFlagVisible) != 0 &&
            (game::ByteAt(entity, game::electric::kEntityFlags1E) & 0x02) == 0;
 }
 
@@ -134,7 +134,7 @@ void VardelSystem::RenderVictims(std::uint32_t now) {
         void* target = ResolveVardelEntityRef(v.target);
         game::RpClump* clump = target != nullptr ? VardelGameTable().clump(target) : nullptr;
         if (clump == nullptr || !IsShown(target)) continue;
-        if (EntityClass(target) == vardel_fields::kClassVehicle && VardelGameTable().isVehicleHeldByQuelloth(target))
+        if (EntityClass(target) == game::entity::kTypeVehicle && VardelGameTable().isVehicleHeldByQuelloth(target))
             continue;
         game::RwFrame* frame = game::RpClumpGetFrame(clump);
         const game::RwMatrix* ltm = frame != nullptr ? g->frameMatrix(frame) : nullptr;

@@ -224,7 +224,7 @@ TEST_F(VardelSystemRender, NothingUnderTheMenuWithoutCameraOrWhenDisabled) {
 
 TEST_F(VardelSystemRender, FrozenPedIsTintedThroughItsOwnRendererAndGivenBackItsColours) {
     void* ped = g.AddPed({0, 5, 0});
-    game::ByteAt(ped, vardel_fields::kFlags1C) = 0x80;
+    game::ByteAt(ped, game::entity::kFlags1C) = game::entity::kFlagVisible;
     static std::vector<std::pair<game::RwRGBA, std::uint32_t>> seen;  // first material, flags
     seen.clear();
     fixtures::OneTriangleAtomic a(0, &frame);
@@ -260,7 +260,7 @@ TEST_F(VardelSystemRender, FrozenPedIsTintedThroughItsOwnRendererAndGivenBackIts
 
 TEST_F(VardelSystemRender, FrozenVehicleOverlayUsesThisFramesSnapshotAndItsDetailClass) {
     void* car = g.AddVehicle({0, 20, 0});
-    game::ByteAt(car, vardel_fields::kFlags1C) = 0x80;
+    game::ByteAt(car, game::entity::kFlags1C) = game::entity::kFlagVisible;
     fixtures::OneTriangleAtomic near(game::kAtomicRenderCallbacks[3].address, &frame, 10);  // class 1: near only
     fixtures::OneTriangleAtomic far(game::kAtomicRenderCallbacks[0].address, &frame, 20);  // class 2: far only
     fixtures::OneTriangleAtomic any(0x1234, &frame, 30); // not the game's: always
