@@ -14,6 +14,7 @@ using EntityPool = Pool;
 
 inline constexpr std::uint32_t kVehiclePoolPointer = 0xB74494;
 inline constexpr std::uint32_t kVehicleSize = 2584;
+inline constexpr std::uint32_t kVehiclePoolMaxSize = 4096;
 inline constexpr std::uint32_t kObjectPoolPointer = 0xB7449C;
 inline constexpr std::uint32_t kObjectSize = 412;
 inline constexpr std::uint32_t kDummyPoolPointer = 0xB744A0;

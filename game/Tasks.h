@@ -54,6 +54,16 @@ inline CTask* ConstructGoToPointTask(void* block, std::int32_t moveState, const 
         block, moveState, &point, radius, moveStateRadius, overshoot, goToPoint);
 }
 
+// The task of a type in one of the manager's primary slots, or null.
+inline CTask* FindTaskByType(CTaskManager* manager, std::int32_t slot, std::int32_t type) {
+    return At<CTask*(GAME_THISCALL*)(CTaskManager*, std::int32_t, std::int32_t)>(0x6817D0)(manager, slot, type);
+}
+// A task's virtual destructor (slot 0) with 1: destroyed and its block given back to the pool.
+inline void DestroyTask(CTask* task) {
+    using Destructor = void(GAME_THISCALL*)(CTask*, std::int32_t);
+    (*reinterpret_cast<Destructor**>(task))[0](task, 1);
+}
+
 // Puts a task (or none) in a primary slot; the manager owns it from then on.
 inline void SetPrimaryTask(CTaskManager* manager, CTask* task, std::int32_t slot, bool unused) {
     At<void(GAME_THISCALL*)(CTaskManager*, CTask*, std::int32_t, bool)>(0x681AF0)(manager, task, slot, unused);

@@ -58,7 +58,9 @@ namespace game {
 
 // Vehicle fields and routines of the portal weapon's holds.
 namespace vehicle {
-inline constexpr std::uint32_t kFlags428 = 0x428;        // uint8
+inline constexpr std::uint32_t kFlags428 = 0x428;        // uint8; bits 4 and 6 cleared while lightning disables it
+inline constexpr std::uint32_t kFlags42D = 0x42D;        // uint8; bit 1 set while lightning disables it
+inline constexpr std::uint32_t kWord49C = 0x49C;         // zeroed every frame while lightning disables it
 inline constexpr std::uint32_t kFlags42C = 0x42C;        // uint8
 inline constexpr std::uint32_t kFlags42E = 0x42E;        // uint8
 inline constexpr std::uint32_t kDriver = 0x460;          // CPed*
@@ -74,7 +76,7 @@ inline constexpr std::uint32_t kFlags4A8 = 0x4A8;        // uint8
 inline constexpr std::uint32_t kWord4C4 = 0x4C4;
 inline constexpr std::uint32_t kWord4C8 = 0x4C8;
 inline constexpr std::uint32_t kShort4DE = 0x4DE;        // int16
-inline constexpr std::uint32_t kStatus = 0x4F8;          // uint32
+inline constexpr std::uint32_t kStatus = 0x4F8;          // uint32; 7 while lightning disables it
 inline constexpr std::uint32_t kWord590 = 0x590;
 inline constexpr std::int32_t kTypeThree = 3;
 inline constexpr std::uint32_t kBytes9BA = 0x9BA;        // four bytes of type-3 vehicles

@@ -2,14 +2,14 @@
 
 #include <cmath>
 
-#include "game/ElectricDisableFields.h"
+#include "game/EntityPools.h"
 #include "ombrix/engine/vardel/state/VardelMath.h"
 
 namespace ombrix {
 
 bool IsVardelVehiclePoolUsable(const VardelVehiclePoolView& p) {
     return p.pool != nullptr && p.slots != nullptr && p.flags != nullptr && p.size >= 1 &&
-           p.size <= static_cast<std::int32_t>(game::electric::kVehiclePoolMaxSize);
+           p.size <= static_cast<std::int32_t>(game::kVehiclePoolMaxSize);
 }
 
 bool VardelPoolMatchesSnapshot(const VardelSystem& s, const VardelVehiclePoolView& p) {

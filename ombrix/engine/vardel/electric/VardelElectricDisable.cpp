@@ -1,6 +1,9 @@
 #include "ombrix/engine/vardel/electric/VardelElectricDisable.h"
 
-#include "game/ElectricDisableFields.h"
+#include "game/EntityPools.h"
+#include "game/Physical.h"
+#include "game/Vehicle.h"
+#include "game/VehicleTasks.h"
 #include "ombrix/engine/vardel/effects/VardelEffects.h"
 #include "ombrix/engine/vardel/electric/VardelDisableRules.h"
 #include "ombrix/engine/vardel/electric/VardelSparkArcs.h"
@@ -11,7 +14,6 @@
 
 namespace ombrix {
 
-namespace fields = game::electric;
 
 namespace {
 
@@ -30,14 +32,14 @@ bool PoolIsSnapshot(const VardelSystem& s) {
 }
 
 VardelDisableBits ReadBits(const void* v) {
-    return {game::ByteAt(v, fields::kVehicleFlags428), game::ByteAt(v, fields::kVehicleFlags42D),
-            game::FieldValue<std::uint32_t>(v, fields::kVehicleStatus)};
+    return {game::ByteAt(v, game::vehicle::kFlags428), game::ByteAt(v, game::vehicle::kFlags42D),
+            game::FieldValue<std::uint32_t>(v, game::vehicle::kStatus)};
 }
 
 void WriteBits(void* v, const VardelDisableBits& b) {
-    game::FieldAt<std::uint8_t>(v, fields::kVehicleFlags428) = b.flags428;
-    game::FieldAt<std::uint8_t>(v, fields::kVehicleFlags42D) = b.flags42D;
-    game::FieldAt<std::uint32_t>(v, fields::kVehicleStatus) = b.status;
+    game::FieldAt<std::uint8_t>(v, game::vehicle::kFlags428) = b.flags428;
+    game::FieldAt<std::uint8_t>(v, game::vehicle::kFlags42D) = b.flags42D;
+    game::FieldAt<std::uint32_t>(v, game::vehicle::kStatus) = b.status;
 }
 
 void ApplyDisable(void* v) {
@@ -64,7 +66,7 @@ void DropRecord(VardelDisabledVehicle& r, bool poolIsSnapshot) {
 bool OccupantAlreadyLeaving(void* ped, void* vehicle) {
     const VardelVehicleGame& g = VardelVehicleGameTable();
     for (std::int32_t slot = 0; slot < 5; ++slot) {
-        void* task = g.primaryTask(ped, slot, fields::kLeaveCarTaskType);
+        void* task = g.primaryTask(ped, slot, game::leave_car_task::kType);
         if (task != nullptr && g.taskVehicle(task) == vehicle) return true;
     }
     return false;
@@ -165,7 +167,7 @@ void UpdateDisabledVehicles(std::uint32_t t) {
         }
         if (HeldByQuelloth(v)) continue;
         ApplyDisable(v);
-        game::FieldAt<std::uint32_t>(v, fields::kVehicleWord49C) = 0;
+        game::FieldAt<std::uint32_t>(v, game::vehicle::kWord49C) = 0;
         if (!IsAlive(VehicleHealth(v)) || EntityStatusOf(v) == kWreckedStatus) continue;
         bool strong = false;
         if (s.enabled && VardelGameTable().camera(cameraPosition, cameraRight) && IsElectricSparkDue(r, t, strong)) {
@@ -212,7 +214,8 @@ void DrawElectricSparks(void* v, std::uint32_t t, bool strong) {
     const VardelGame& g = VardelGameTable();
     const game::RwMatrix* m = g.matrix(v);
     if (m == nullptr || g.clump(v) == nullptr) return;
-    if (!(game::ByteAt(v, game::entity::kFlags1C) & 0x80) || (game::ByteAt(v, fields::kEntityFlags1E) & 0x02)) return;
+    if (!(game::ByteAt(v, game::entity::kFlags1C) & game::entity::kFlagVisible) ||
+        (game::ByteAt(v, game::entity::kFlags1E) & game::entity::kFlagOffscreen)) return;
     if (HeldByQuelloth(v)) return;
     V3 camera, right;
     if (!g.camera(camera, right)) return;

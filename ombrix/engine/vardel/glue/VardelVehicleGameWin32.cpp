@@ -1,11 +1,12 @@
 #include <cstdint>
 
-#include "game/ElectricDisableFields.h"
-#include "game/ElectricDisableRoutines.h"
 #include "game/EntityPools.h"
 #include "game/FieldAccess.h"
 #include "game/GameState.h"
 #include "game/Ped.h"
+#include "game/Physical.h"
+#include "game/Tasks.h"
+#include "game/Vehicle.h"
 #include "game/VehicleTasks.h"
 #include "ombrix/engine/vardel/electric/VardelVehicleGame.h"
 #include "ombrix/engine/vardel/glue/VardelGlue.h"
@@ -14,41 +15,45 @@ namespace ombrix {
 
 namespace {
 
-namespace el = game::electric;
-
 void* PointerAt(const void* base, std::uint32_t offset) {
     return reinterpret_cast<void*>(game::FieldAt<std::uintptr_t>(base, offset));
 }
 
-void* TaskManager(void* ped) {
+game::CTaskManager* TaskManager(void* ped) {
     void* intelligence = PointerAt(ped, game::ped::kIntelligence);
-    return intelligence != nullptr ? static_cast<std::uint8_t*>(intelligence) + game::intelligence::kTaskManager
+    return intelligence != nullptr ? reinterpret_cast<game::CTaskManager*>(static_cast<std::uint8_t*>(intelligence) +
+                                                                            game::intelligence::kTaskManager)
                                    : nullptr;
 }
 
+game::CEntity* AsEntity(void* entity) { return static_cast<game::CEntity*>(entity); }
+game::CEntity** AsSlot(void** slot) { return reinterpret_cast<game::CEntity**>(slot); }
+
 const VardelVehicleGame kVehicleGame = {
     [] { return static_cast<const void*>(game::PoolAt(game::kVehiclePoolPointer)); },
-    &el::RegisterReference,
-    &el::CleanUpOldReference,
-    []() -> void* { return game::ReadGame<void*>(el::kTaskPoolPointer); },
-    [](void*) { return el::TaskNew(el::kTaskObjectSize); },
-    [](void*, void* task) { el::TaskDelete(task); },
+    [](void* entity, void** slot) { game::RegisterReference(AsEntity(entity), AsSlot(slot)); },
+    [](void* entity, void** slot) { game::CleanUpOldReference(AsEntity(entity), AsSlot(slot)); },
+    []() -> void* { return game::GetTaskPool(); },
+    [](void*) { return game::TakeTaskBlock(game::leave_car_task::kObjectSize); },
+    [](void*, void* task) { game::GiveTaskBlock(task); },
     [](void* ped, std::int32_t slot, std::int32_t type) -> void* {
-        void* manager = TaskManager(ped);
-        return manager != nullptr ? el::FindTaskByType(manager, slot, type) : nullptr;
+        game::CTaskManager* manager = TaskManager(ped);
+        return manager != nullptr ? game::FindTaskByType(manager, slot, type) : nullptr;
     },
     [](void* vehicle, void* ped) -> void* {
-        void* memory = el::TaskNew(el::kTaskObjectSize);
-        if (memory == nullptr) return nullptr;
-        const std::int32_t door = el::ComputeTargetDoorToExit(vehicle, ped);
-        return el::ConstructLeaveCarTask(memory, vehicle, door, 0, 1, 1);
+        void* block = game::TakeTaskBlock(game::leave_car_task::kObjectSize);
+        if (block == nullptr) return nullptr;
+        const std::int32_t door = game::ComputeTargetDoorToExit(vehicle, ped);
+        return game::ConstructLeaveCarTask(block, vehicle, door, 0, true, true);
     },
-    &el::DestroyTask,
+    [](void* task) { game::DestroyTask(static_cast<game::CTask*>(task)); },
     [](void* ped, void* task) {
-        if (void* manager = TaskManager(ped)) el::SetTask(manager, task, 2, 0);
+        if (game::CTaskManager* manager = TaskManager(ped)) {
+            game::SetPrimaryTask(manager, static_cast<game::CTask*>(task), 2, false);
+        }
     },
     [](const void* vehicle, std::uint32_t seat) -> void* {
-        return PointerAt(vehicle, seat == 0 ? el::kVehicleDriver : el::kVehiclePassengers + (seat - 1) * 4);
+        return PointerAt(vehicle, seat == 0 ? game::vehicle::kDriver : game::vehicle::kPassengers + (seat - 1) * 4);
     },
     [](const void* ped) { return PointerAt(ped, game::ped::kVehicle); },
     [](const void* task) { return PointerAt(task, game::vehicle_task::kVehicle); },

@@ -1,7 +1,7 @@
 // The elemental weapons' two draws: the world render from the engine's world callback and the
 // frozen-vehicle overlay at HUD time.
 
-#include "game/ElectricDisableFields.h"
+#include "game/Physical.h"
 #include "game/FieldAccess.h"
 #include "game/Ped.h"
 #include "ombrix/engine/render/RenderStateScope.h"
@@ -32,7 +32,7 @@ float DistanceSquared(const V3& a, const V3& b) {
 // Visible, and not hidden by the portal weapon's own drawing.
 bool IsShown(const void* entity) {
     return (game::ByteAt(entity, game::entity::kFlags1C) & game::entity::kFlagVisible) != 0 &&
-           (game::ByteAt(entity, game::electric::kEntityFlags1E) & 0x02) == 0;
+           (game::ByteAt(entity, game::entity::kFlags1E) & game::entity::kFlagOffscreen) == 0;
 }
 
 void TakeCameraSnapshot(VardelSystem& s, const VardelRenderGame& g, const V3& camera, std::uint32_t now) {
