@@ -47,6 +47,22 @@ double AsinSmall(double x) {
     return x * sum;
 }
 
+// atan on [-tan(pi/12), tan(pi/12)] by its series; the terms fall by at least 0.071 each, so 14 of them reach
+// double's precision. Smallest term first.
+constexpr int kAtanTerms = 14;
+constexpr std::array<double, kAtanTerms> kAtanCoefficients = [] {
+    std::array<double, kAtanTerms> c{};
+    for (int n = 0; n < kAtanTerms; ++n) c[n] = (n % 2 == 0 ? 1.0 : -1.0) / (2.0 * n + 1.0);
+    return c;
+}();
+
+double AtanSmall(double x) {
+    const double x2 = x * x;
+    double sum = kAtanCoefficients[kAtanTerms - 1];
+    for (int n = kAtanTerms - 2; n >= 0; --n) sum = sum * x2 + kAtanCoefficients[n];
+    return x * sum;
+}
+
 // x as k * pi/2 + r with r in [-pi/4, pi/4]: the quadrant k & 3 and r. |x| <= 1e9 keeps k within
 // 32 bits, which SSE2 converts without x87 help in the 32-bit build.
 struct Reduced {
@@ -129,6 +145,24 @@ double Acos(double x) {
     // acos(a) = 2 asin(sqrt((1 - a) / 2)) for a in (0.5, 1).
     const double half = 2.0 * AsinSmall(std::sqrt((1.0 - ax) * 0.5));
     return x > 0 ? half : 2.0 * kPiOver2 - half;
+}
+
+double Atan2(double y, double x) {
+    if (!std::isfinite(x) || !std::isfinite(y)) return std::numeric_limits<double>::quiet_NaN();
+    constexpr double kPi = 2.0 * kPiOver2;
+    constexpr double kPiOver6 = kPi / 6.0;
+    constexpr double kTanPiOver12 = 0.26794919243112270;
+    constexpr double kInvSqrt3 = 0.57735026918962576;
+    const double ax = std::fabs(x);
+    const double ay = std::fabs(y);
+    // The angle from the nearer axis, in [0, pi/4]: a ratio of at most 1.
+    const bool steep = ay > ax;
+    const double t = ax == ay ? (ax == 0.0 ? 0.0 : 1.0) : (steep ? ax / ay : ay / ax);
+    // atan(t) = pi/6 + atan((t - 1/sqrt3) / (1 + t/sqrt3)) brings t above tan(pi/12) down below it.
+    double a = t > kTanPiOver12 ? kPiOver6 + AtanSmall((t - kInvSqrt3) / (1.0 + t * kInvSqrt3)) : AtanSmall(t);
+    if (steep) a = kPiOver2 - a;
+    if (std::signbit(x)) a = kPi - a;
+    return std::signbit(y) ? -a : a;
 }
 
 }  // namespace weaponlib

@@ -1,6 +1,6 @@
 #pragma once
 
-// Sine, cosine and arc cosine in plain SSE2 arithmetic. The 32-bit runtime library answers these
+// Sine, cosine, arc cosine and arc tangent in plain SSE2 arithmetic. The 32-bit runtime library answers these
 // with x87 instructions that cost far more than the per-frame paths can spend; these are accurate to
 // a few units in the last place of a float, and to about 1e-12 in double.
 
@@ -15,5 +15,9 @@ double Cos(double x);
 
 // acos of x clamped to [-1, 1]; NaN stays NaN.
 double Acos(double x);
+
+// The angle of (x, y) in [-pi, pi], as std::atan2 gives it for finite arguments (signed zeros
+// included), to about 1e-15; a NaN or infinite argument gives NaN.
+double Atan2(double y, double x);
 
 }  // namespace weaponlib

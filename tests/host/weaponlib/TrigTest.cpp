@@ -29,3 +29,24 @@ TEST(TrigTest, ArcCosineMatchesTheLibraryAndClampsItsArgument) {
     EXPECT_DOUBLE_EQ(std::acos(-1.0), weaponlib::Acos(-3.0));
     EXPECT_TRUE(std::isnan(weaponlib::Acos(std::numeric_limits<double>::quiet_NaN())));
 }
+
+TEST(TrigTest, ArcTangentMatchesTheLibraryAroundTheCircleAndOnItsAxes) {
+    for (const double radius : {1e-9, 1.0, 150.0, 1e7}) {
+        for (double angle = -3.2; angle <= 3.2; angle += 0.00071) {
+            const double x = radius * std::cos(angle);
+            const double y = radius * std::sin(angle);
+            ASSERT_NEAR(std::atan2(y, x), weaponlib::Atan2(y, x), 2e-15) << x << "," << y;
+        }
+    }
+    // Axes, diagonals and signed zeros exactly as the library has them.
+    const double cases[][2] = {{0.0, 0.0},  {-0.0, 0.0}, {0.0, -0.0}, {-0.0, -0.0}, {0.0, -2.0}, {-0.0, -2.0},
+                               {3.0, 0.0},  {-3.0, 0.0}, {5.0, 5.0},  {-5.0, -5.0}, {1e-300, 1e300}, {1e300, -1e-300}};
+    for (const auto& c : cases) {
+        const double want = std::atan2(c[0], c[1]);
+        const double got = weaponlib::Atan2(c[0], c[1]);
+        EXPECT_NEAR(want, got, 1e-15) << c[0] << "," << c[1];
+        EXPECT_EQ(std::signbit(want), std::signbit(got)) << c[0] << "," << c[1];
+    }
+    EXPECT_TRUE(std::isnan(weaponlib::Atan2(std::numeric_limits<double>::quiet_NaN(), 1.0)));
+    EXPECT_TRUE(std::isnan(weaponlib::Atan2(1.0, std::numeric_limits<double>::infinity())));
+}
