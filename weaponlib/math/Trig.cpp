@@ -165,4 +165,13 @@ double Atan2(double y, double x) {
     return std::signbit(y) ? -a : a;
 }
 
+double WrapAngle(double x) {
+    if (!std::isfinite(x)) return std::numeric_limits<double>::quiet_NaN();
+    if (std::fabs(x) > kLargestReduced) return std::remainder(x, 4.0 * kPiOver2);
+    const double turns = x * (kTwoOverPi / 4.0);
+    const double k = static_cast<double>(static_cast<int>(turns + (turns >= 0.0 ? 0.5 : -0.5)));
+    // 2 pi in the same three parts as the reduction above, so k * part stays exact.
+    return ((x - k * (4.0 * kPiOver2Hi)) - k * (4.0 * kPiOver2Mid)) - k * (4.0 * kPiOver2Lo);
+}
+
 }  // namespace weaponlib

@@ -20,4 +20,8 @@ double Acos(double x);
 // included), to about 1e-15; a NaN or infinite argument gives NaN.
 double Atan2(double y, double x);
 
+// x less the nearest whole number of turns, in [-pi, pi], as std::remainder(x, 2 pi); NaN for a
+// non-finite x.
+double WrapAngle(double x);
+
 }  // namespace weaponlib

@@ -50,3 +50,11 @@ TEST(TrigTest, ArcTangentMatchesTheLibraryAroundTheCircleAndOnItsAxes) {
     EXPECT_TRUE(std::isnan(weaponlib::Atan2(std::numeric_limits<double>::quiet_NaN(), 1.0)));
     EXPECT_TRUE(std::isnan(weaponlib::Atan2(1.0, std::numeric_limits<double>::infinity())));
 }
+
+TEST(TrigTest, WrappedAnglesMatchTheLibraryRemainderOfATurn) {
+    const double turn = 2.0 * std::acos(-1.0);
+    for (const double x : {0.0, 1.0, -1.0, 3.1, -3.1, 3.2, -3.2, 6.3, -6.3, 9.5, -9.5, 100.0, -12345.678}) {
+        EXPECT_NEAR(std::remainder(x, turn), weaponlib::WrapAngle(x), 1e-12) << x;
+    }
+    EXPECT_TRUE(std::isnan(weaponlib::WrapAngle(std::numeric_limits<double>::infinity())));
+}
