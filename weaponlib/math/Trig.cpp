@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace weaponlib {
@@ -61,6 +63,23 @@ double AtanSmall(double x) {
     double sum = kAtanCoefficients[kAtanTerms - 1];
     for (int n = kAtanTerms - 2; n >= 0; --n) sum = sum * x2 + kAtanCoefficients[n];
     return x * sum;
+}
+
+// 1/n! for e^r on |r| <= ln2 / 2, where r^15/15! falls below double's precision.
+constexpr int kExpTerms = 15;
+constexpr std::array<double, kExpTerms> kExpCoefficients = [] {
+    std::array<double, kExpTerms> c{};
+    c[0] = 1.0;
+    for (int n = 1; n < kExpTerms; ++n) c[n] = c[n - 1] / n;
+    return c;
+}();
+
+// 2^k for k within double's normal exponents, built from its bits.
+double PowerOfTwo(int k) {
+    const std::uint64_t bits = static_cast<std::uint64_t>(k + 1023) << 52;
+    double out;
+    std::memcpy(&out, &bits, sizeof out);
+    return out;
 }
 
 // x as k * pi/2 + r with r in [-pi/4, pi/4]: the quadrant k & 3 and r. |x| <= 1e9 keeps k within
@@ -172,6 +191,37 @@ double WrapAngle(double x) {
     const double k = static_cast<double>(static_cast<int>(turns + (turns >= 0.0 ? 0.5 : -0.5)));
     // 2 pi in the same three parts as the reduction above, so k * part stays exact.
     return ((x - k * (4.0 * kPiOver2Hi)) - k * (4.0 * kPiOver2Mid)) - k * (4.0 * kPiOver2Lo);
+}
+
+double WrapPhase(double t, double length) {
+    constexpr double kLargestQuotient = 536870912.0;  // 2^29
+    const double quotient = t / length;
+    if (!(t >= 0.0) || !(length > 0.0) || !(quotient < kLargestQuotient)) return std::fmod(t, length);
+    // k * length is exact for a float length and k < 2^29; the differences below are exact too, as
+    // the result needs no more bits than t or length has.
+    const double k = static_cast<double>(static_cast<int>(quotient));
+    double r = t - k * length;
+    if (r < 0.0) r += length;
+    if (r >= length) r -= length;
+    return r;
+}
+
+double Exp(double x) {
+    constexpr double kLn2Hi = 6.93147180369123816490e-01;  // ln 2 with its low bits zero
+    constexpr double kLn2Lo = 1.90821492927058770002e-10;
+    constexpr double kInvLn2 = 1.44269504088896338700e+00;
+    if (std::isnan(x)) return x;
+    if (x > 709.782712893384) return std::numeric_limits<double>::infinity();
+    if (x < -745.2) return 0.0;
+    // x = k ln2 + r with |r| <= ln2 / 2; k * kLn2Hi is exact for the k this range reaches.
+    const double scaled = x * kInvLn2;
+    const int k = static_cast<int>(scaled + (scaled >= 0.0 ? 0.5 : -0.5));
+    const double r = (x - k * kLn2Hi) - k * kLn2Lo;
+    double sum = kExpCoefficients[kExpTerms - 1];
+    for (int n = kExpTerms - 2; n >= 0; --n) sum = sum * r + kExpCoefficients[n];
+    // 2^k in two factors, each a normal double, so that results below the normal range come out too.
+    const int half = k / 2;
+    return sum * PowerOfTwo(half) * PowerOfTwo(k - half);
 }
 
 }  // namespace weaponlib

@@ -58,3 +58,32 @@ TEST(TrigTest, WrappedAnglesMatchTheLibraryRemainderOfATurn) {
     }
     EXPECT_TRUE(std::isnan(weaponlib::WrapAngle(std::numeric_limits<double>::infinity())));
 }
+
+TEST(TrigTest, PhasesEqualTheLibraryRemainderExactly) {
+    struct Case {
+        double t;
+        float length;
+    } cases[] = {
+        {0.0, 1.0f},       {0.25, 1.0f},          {3.0, 1.0f},            {7.3, 1.0f},  // whole cycles and parts
+        {0.5, 2.75f},      {11.0, 2.75f},         {4294967.295, 1.3333f},  // a day-long game clock
+        {1.7f, 0.0333f},   {123.456, 0.1f},       {2.75, 2.75f},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(std::fmod(c.t, double(c.length)), weaponlib::WrapPhase(c.t, c.length)) << c.t << " " << c.length;
+    }
+    // Outside the fast range: the library's answer.
+    EXPECT_EQ(std::fmod(-2.5, 1.0), weaponlib::WrapPhase(-2.5, 1.0));
+    EXPECT_EQ(std::fmod(1e20, 3.0), weaponlib::WrapPhase(1e20, 3.0));
+}
+
+TEST(TrigTest, ExponentialMatchesTheLibraryFromUnderflowToOverflow) {
+    for (double x = -740.0; x <= 709.0; x += 0.173) {
+        const double want = std::exp(x);
+        ASSERT_NEAR(want, weaponlib::Exp(x), want * 4e-16) << x;
+    }
+    for (const double x : {-1e-3, -0.7, 1e-9, 0.3466, -0.3466}) EXPECT_NEAR(std::exp(x), weaponlib::Exp(x), 4e-16) << x;
+    EXPECT_EQ(1.0, weaponlib::Exp(0.0));
+    EXPECT_EQ(0.0, weaponlib::Exp(-800.0));
+    EXPECT_TRUE(std::isinf(weaponlib::Exp(710.0)));
+    EXPECT_TRUE(std::isnan(weaponlib::Exp(std::numeric_limits<double>::quiet_NaN())));
+}
