@@ -82,6 +82,15 @@ double PowerOfTwo(int k) {
     return out;
 }
 
+// 2 atanh(s) = ln((1 + s) / (1 - s)) by its odd series on |s| <= 0.1716, where the terms fall by
+// s^2 <= 0.0295 each. Smallest term first.
+constexpr int kLogTerms = 12;
+constexpr std::array<double, kLogTerms> kLogCoefficients = [] {
+    std::array<double, kLogTerms> c{};
+    for (int n = 0; n < kLogTerms; ++n) c[n] = 2.0 / (2.0 * n + 1.0);
+    return c;
+}();
+
 // x as k * pi/2 + r with r in [-pi/4, pi/4]: the quadrant k & 3 and r. |x| <= 1e9 keeps k within
 // 32 bits, which SSE2 converts without x87 help in the 32-bit build.
 struct Reduced {
@@ -222,6 +231,31 @@ double Exp(double x) {
     // 2^k in two factors, each a normal double, so that results below the normal range come out too.
     const int half = k / 2;
     return sum * PowerOfTwo(half) * PowerOfTwo(k - half);
+}
+
+double Log10(double x) {
+    constexpr double kLn2 = 0.69314718055994530942;
+    constexpr double kInvLn10 = 0.43429448190325182765;
+    constexpr double kSqrtHalf = 0.70710678118654752440;
+    if (!(x > 0.0)) return std::numeric_limits<double>::quiet_NaN();
+    if (std::isinf(x)) return x;
+    if (x < std::numeric_limits<double>::min()) return std::log10(x);
+    // x = m 2^e with m in [sqrt(1/2), sqrt(2)), read from the bits.
+    std::uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    int e = static_cast<int>(bits >> 52) - 1023;
+    bits = (bits & 0x000FFFFFFFFFFFFFull) | (1023ull << 52);
+    double m;
+    std::memcpy(&m, &bits, sizeof m);
+    if (m >= 2.0 * kSqrtHalf) {
+        m *= 0.5;
+        ++e;
+    }
+    const double s = (m - 1.0) / (m + 1.0);
+    const double s2 = s * s;
+    double sum = kLogCoefficients[kLogTerms - 1];
+    for (int n = kLogTerms - 2; n >= 0; --n) sum = sum * s2 + kLogCoefficients[n];
+    return (e * kLn2 + s * sum) * kInvLn10;
 }
 
 }  // namespace weaponlib

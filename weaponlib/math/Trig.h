@@ -1,6 +1,6 @@
 #pragma once
 
-// Sine, cosine, arc cosine, arc tangent and the exponential in plain SSE2 arithmetic. The 32-bit runtime library answers these
+// Sine, cosine, arc cosine, arc tangent, exponential and logarithm in plain SSE2 arithmetic. The 32-bit runtime library answers these
 // with x87 instructions that cost far more than the per-frame paths can spend; these are accurate to
 // a few units in the last place of a float, and to about 1e-12 in double.
 
@@ -31,5 +31,9 @@ double WrapPhase(double t, double length);
 
 // e^x to a few units in the last place; 0 below about -745, infinity above about 709.8, NaN for NaN.
 double Exp(double x);
+
+// log10 of x to a few units in the last place, for x > 0 within double's normal range (any finite
+// x > 2^-1022); NaN for x <= 0 or NaN, infinity for infinity.
+double Log10(double x);
 
 }  // namespace weaponlib

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -86,4 +87,19 @@ TEST(TrigTest, ExponentialMatchesTheLibraryFromUnderflowToOverflow) {
     EXPECT_EQ(0.0, weaponlib::Exp(-800.0));
     EXPECT_TRUE(std::isinf(weaponlib::Exp(710.0)));
     EXPECT_TRUE(std::isnan(weaponlib::Exp(std::numeric_limits<double>::quiet_NaN())));
+}
+
+TEST(TrigTest, DecimalLogarithmMatchesTheLibraryOverTheNormalRange) {
+    for (double x = 1e-300; x < 1e300; x *= 1.37) {
+        const double want = std::log10(x);
+        ASSERT_NEAR(want, weaponlib::Log10(x), std::max(std::fabs(want) * 4e-16, 1e-17)) << x;
+    }
+    // Either side of 1, where the result has no exponent part to hide an error in.
+    for (const double x : {0.999999, 1.0000001, 0.7071, 1.4142, 0.0001}) {
+        EXPECT_NEAR(std::log10(x), weaponlib::Log10(x), std::fabs(std::log10(x)) * 4e-16) << x;
+    }
+    EXPECT_EQ(0.0, weaponlib::Log10(1.0));
+    EXPECT_EQ(-1.0f, static_cast<float>(weaponlib::Log10(0.1f)));
+    EXPECT_TRUE(std::isnan(weaponlib::Log10(0.0)) && std::isnan(weaponlib::Log10(-2.0)));
+    EXPECT_TRUE(std::isinf(weaponlib::Log10(std::numeric_limits<double>::infinity())));
 }
