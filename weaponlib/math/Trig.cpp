@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -29,6 +30,14 @@ double CosKernel(double r) {
            r2 * (1.0 / 479001600 + r2 * (-1.0 / 87178291200.0 + r2 * (1.0 / 20922789888000.0))))))));
 }
 
+// c[0] + c[1] x + c[2] x^2 + ..., the highest power's term added first.
+template <std::size_t N>
+double Series(const std::array<double, N>& c, double x) {
+    double sum = c[N - 1];
+    for (std::size_t n = N - 1; n-- > 0;) sum = sum * x + c[n];
+    return sum;
+}
+
 // The coefficients of asin's series in x^2, computed once by the compiler, so that a call divides
 // nothing: term n is term n - 1 times (2n - 1)^2 / (2n (2n + 1)).
 constexpr int kAsinTerms = 26;
@@ -41,16 +50,11 @@ constexpr std::array<double, kAsinTerms> kAsinCoefficients = [] {
     return c;
 }();
 
-// asin on [0, 0.5] by its series (the terms fall by at least a quarter each), smallest term first.
-double AsinSmall(double x) {
-    const double x2 = x * x;
-    double sum = kAsinCoefficients[kAsinTerms - 1];
-    for (int n = kAsinTerms - 2; n >= 0; --n) sum = sum * x2 + kAsinCoefficients[n];
-    return x * sum;
-}
+// asin on [0, 0.5] by its series (the terms fall by at least a quarter each).
+double AsinSmall(double x) { return x * Series(kAsinCoefficients, x * x); }
 
-// atan on [-tan(pi/12), tan(pi/12)] by its series; the terms fall by at least 0.071 each, so 14 of them reach
-// double's precision. Smallest term first.
+// atan on [-tan(pi/12), tan(pi/12)] by its series; the terms fall by at least 0.071 each, so 14 of
+// them reach double's precision.
 constexpr int kAtanTerms = 14;
 constexpr std::array<double, kAtanTerms> kAtanCoefficients = [] {
     std::array<double, kAtanTerms> c{};
@@ -58,12 +62,7 @@ constexpr std::array<double, kAtanTerms> kAtanCoefficients = [] {
     return c;
 }();
 
-double AtanSmall(double x) {
-    const double x2 = x * x;
-    double sum = kAtanCoefficients[kAtanTerms - 1];
-    for (int n = kAtanTerms - 2; n >= 0; --n) sum = sum * x2 + kAtanCoefficients[n];
-    return x * sum;
-}
+double AtanSmall(double x) { return x * Series(kAtanCoefficients, x * x); }
 
 // 1/n! for e^r on |r| <= ln2 / 2, where r^15/15! falls below double's precision.
 constexpr int kExpTerms = 15;
@@ -83,7 +82,7 @@ double PowerOfTwo(int k) {
 }
 
 // 2 atanh(s) = ln((1 + s) / (1 - s)) by its odd series on |s| <= 0.1716, where the terms fall by
-// s^2 <= 0.0295 each. Smallest term first.
+// s^2 <= 0.0295 each.
 constexpr int kLogTerms = 12;
 constexpr std::array<double, kLogTerms> kLogCoefficients = [] {
     std::array<double, kLogTerms> c{};
@@ -226,8 +225,7 @@ double Exp(double x) {
     const double scaled = x * kInvLn2;
     const int k = static_cast<int>(scaled + (scaled >= 0.0 ? 0.5 : -0.5));
     const double r = (x - k * kLn2Hi) - k * kLn2Lo;
-    double sum = kExpCoefficients[kExpTerms - 1];
-    for (int n = kExpTerms - 2; n >= 0; --n) sum = sum * r + kExpCoefficients[n];
+    const double sum = Series(kExpCoefficients, r);
     // 2^k in two factors, each a normal double, so that results below the normal range come out too.
     const int half = k / 2;
     return sum * PowerOfTwo(half) * PowerOfTwo(k - half);
@@ -252,10 +250,7 @@ double Log10(double x) {
         ++e;
     }
     const double s = (m - 1.0) / (m + 1.0);
-    const double s2 = s * s;
-    double sum = kLogCoefficients[kLogTerms - 1];
-    for (int n = kLogTerms - 2; n >= 0; --n) sum = sum * s2 + kLogCoefficients[n];
-    return (e * kLn2 + s * sum) * kInvLn10;
+    return (e * kLn2 + s * Series(kLogCoefficients, s * s)) * kInvLn10;
 }
 
 }  // namespace weaponlib
