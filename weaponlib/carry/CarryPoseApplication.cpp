@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/Ped.h"
+#include "weaponlib/math/Trig.h"
 
 namespace weaponlib {
 
@@ -110,7 +111,7 @@ void AddCarryAssociation(CarryMotionState& state, const CarryAssociationRecord& 
     // An animation without a usable length has no phase to carry over: its clip starts at 0.
     if (std::isfinite(length) && length > 0.0f) {
         const float t = association.currentTime > 0.0f ? association.currentTime : 0.0f;
-        *time = std::fmod(t, length) / length * pose.clips[clip].durationSeconds;
+        *time = static_cast<float>(WrapPhase(t, length)) / length * pose.clips[clip].durationSeconds;
     } else {
         *time = 0.0f;
     }
@@ -140,7 +141,7 @@ void FinishCarryMotionState(CarryMotionState& state, std::int32_t moveState, con
     *weight = 1.0f;
     // Double precision: the game clock in seconds outgrows a float's fraction within hours.
     const double duration = pose.clips[clip].durationSeconds;
-    *time = duration > 0.0 ? static_cast<float>(std::fmod(nowMs / 1000.0, duration)) : 0.0f;
+    *time = duration > 0.0 ? static_cast<float>(WrapPhase(nowMs / 1000.0, duration)) : 0.0f;
 }
 
 CarryMotionState ComputeCarryMotionState(const CarryGunTaskRecord& gunTask, const CarryAssociationRecord* associations,

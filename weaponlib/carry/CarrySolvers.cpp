@@ -2,11 +2,12 @@
 
 #include <cmath>
 
+#include "weaponlib/math/Trig.h"
+
 namespace weaponlib {
 
 namespace {
 
-constexpr float kTwoPi = 6.2831853f;
 constexpr float kPi = 3.14159265f;
 constexpr float kSpineTwistLimit = 0.2617994f;  // 15 degrees
 constexpr std::uint32_t kPelvisId = 1;
@@ -123,8 +124,11 @@ Quaternion ComputeCarryAimRotation(float heading, float pitchAngle, float bendAn
         return Quaternion{};
     }
     if (std::fabs(pitchAngle) > kPi || std::fabs(bendAngle) > kPi) return Quaternion{};
-    const float psi = -std::remainder(std::atan2(-at.y, -at.x) - heading, kTwoPi);
-    const Quaternion bend = AxisAngleQuaternion({0.0f, -std::sin(psi), std::cos(psi)}, bendAngle);
+    const float psi = static_cast<float>(-WrapAngle(Atan2(-at.y, -at.x) - heading));
+    float sinPsi = 0.0f;
+    float cosPsi = 0.0f;
+    SinCosF(psi, sinPsi, cosPsi);
+    const Quaternion bend = AxisAngleQuaternion({0.0f, -sinPsi, cosPsi}, bendAngle);
     const Quaternion pitch = RotationAboutX(pitchAngle);
     return MultiplyQuaternions(pitch, bend);
 }
@@ -175,7 +179,7 @@ bool LimitCarrySpineTwist(PoseMatrix* matrices, const CarryPoseBone* bones, std:
     // Half a turn about an axis across the spine leaves no twist to measure.
     if (q.x * q.x + q.w * q.w < 0.000001f) return false;
 
-    const float theta = std::remainder(2.0f * std::atan2(q.x, q.w), kTwoPi);
+    const float theta = static_cast<float>(WrapAngle(2.0 * Atan2(q.x, q.w)));
     const Quaternion swing = MultiplyQuaternions(q, RotationAboutX(-theta));
     const float limited = theta < -kSpineTwistLimit ? -kSpineTwistLimit
                           : theta > kSpineTwistLimit ? kSpineTwistLimit

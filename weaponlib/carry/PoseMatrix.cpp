@@ -3,6 +3,8 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "weaponlib/math/Trig.h"
+
 namespace weaponlib {
 
 namespace {
@@ -112,8 +114,10 @@ Quaternion NormalizeQuaternion(const Quaternion& q) {
 }
 
 Quaternion AxisAngleQuaternion(const Vector3& axis, float angle) {
-    const float s = std::sin(0.5f * angle);
-    return {axis.x * s, axis.y * s, axis.z * s, std::cos(0.5f * angle)};
+    float s = 0.0f;
+    float c = 0.0f;
+    SinCosF(0.5f * angle, s, c);
+    return {axis.x * s, axis.y * s, axis.z * s, c};
 }
 
 float Smoothstep(float x) {

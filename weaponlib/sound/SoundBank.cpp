@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "weaponlib/math/Trig.h"
+
 namespace weaponlib {
 
 namespace {
@@ -23,8 +25,8 @@ float ClampOrZero(float value, float low, float high) {
 
 std::int32_t VolumeFromGain(float gain) {
     if (!std::isfinite(gain) || gain <= 0.0001f) return -10000;
-    // In single precision, so that a tenth is exactly -20 dB.
-    const float volume = 2000.0f * std::log10(std::min(gain, 1.0f));
+    // Scaled in single precision, so that a tenth is exactly -20 dB.
+    const float volume = 2000.0f * static_cast<float>(Log10(std::min(gain, 1.0f)));
     return std::clamp(static_cast<std::int32_t>(volume), -10000, 0);
 }
 

@@ -311,6 +311,18 @@ TEST(HubWheelPointer, SegmentsRingAndCentre) {
     }
 }
 
+TEST(HubWheelPointer, EverySectorBoundarySplitsBetweenItsNeighbours) {
+    // Sector k starts half a sector left of its own direction; straight up is sector 0's middle.
+    for (std::int32_t k = 0; k < 10; ++k) {
+        const double start = -std::numbers::pi / 2 - std::numbers::pi / 10 + k * std::numbers::pi / 5;
+        for (const double side : {-1e-4, 1e-4}) {
+            const double angle = start + side;
+            const ombrix::WheelPoint p{static_cast<float>(150 * std::cos(angle)), static_cast<float>(150 * std::sin(angle))};
+            EXPECT_EQ(ombrix::HighlightFromPointer(p, -1), side < 0 ? (k + 9) % 10 : k) << k << " " << side;
+        }
+    }
+}
+
 TEST(HubWheelPointer, MovementIsScaledInvertedAndPinnedToItsReach) {
     ombrix::WheelPoint p;
     EXPECT_TRUE(ombrix::MoveWheelPointer(p, 4, 2, 2400, 1800, false));  // s = 2

@@ -13,6 +13,7 @@
 #include "ombrix/engine/quelloth/state/PortalGeometry.h"
 #include "ombrix/engine/quelloth/state/QuellothAssets.h"
 #include "ombrix/engine/quelloth/state/QuellothEntity.h"
+#include "weaponlib/math/Trig.h"
 
 namespace ombrix {
 
@@ -78,7 +79,7 @@ game::RwV3d ComputeQuellothPull(const game::RwV3d& p, const game::RwV3d& c, cons
     const float s = std::clamp(1.0f - distance / 6.334f, 0.15f, 1.0f);
     const game::RwV3d w{0.31f * n.x - 0.065f * s * n.y, 0.31f * n.y + 0.065f * s * n.x,
                         std::clamp(0.31f * n.z + 0.07f * s, -0.2f, 0.28f)};
-    const float k = mass * (1.0f - std::exp(-7.0f * std::min(dt, 0.1f)));
+    const float k = mass * (1.0f - static_cast<float>(weaponlib::Exp(-7.0f * std::min(dt, 0.1f))));
     return Scale(Sub(w, v), k);
 }
 

@@ -69,8 +69,9 @@ void DrawVortex(const QuellothState& s, const QuellothPortal& portal, const Quel
         }
     }
     for (int i = 0; i < 12; ++i) {
-        float f = std::fmod(static_cast<float>(i) / 12.0f + 0.7f * t, 1.0f);
-        if (f < 0.0f) f += 1.0f;
+        const float phase = static_cast<float>(i) / 12.0f + 0.7f * t;
+        float f = static_cast<float>(weaponlib::WrapPhase(std::fabs(phase), 1.0));
+        if (phase < 0.0f && f > 0.0f) f = 1.0f - f;
         const float angle = 2.3999629f * static_cast<float>(i) + 2.0f * t;
         const float radius = (0.9f + 2.2f * (1.0f - f)) * k;
         float sn;

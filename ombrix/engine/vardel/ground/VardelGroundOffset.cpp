@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "weaponlib/math/Trig.h"
+
 namespace ombrix {
 
 float ComputeVardelGroundOffset(bool hasFloor, bool useHandoff, float previousOffset, float previousMinZ,
@@ -27,7 +29,7 @@ float ComputeVardelGroundOffset(bool hasFloor, bool useHandoff, float previousOf
     if (!std::isfinite(current) || !std::isfinite(target)) return 0.0f;
     if (dtMs == 0.0f) return current;
     if (target > current) return target;
-    const float step = 1.0f - std::exp(-kVardelGroundDecayPerMs * std::min(dtMs, 100.0f));
+    const float step = 1.0f - static_cast<float>(weaponlib::Exp(-kVardelGroundDecayPerMs * std::min(dtMs, 100.0f)));
     const float result = current + (target - current) * step;
     if (target == 0.0f && std::fabs(result) < 0.0001f) return 0.0f;
     return result;

@@ -7,6 +7,7 @@
 #include "ombrix/engine/vardel/state/VardelEntity.h"
 #include "ombrix/engine/vardel/targeting/VardelTargeting.h"
 #include "ombrix/engine/vardel/trace/VardelTrace.h"
+#include "weaponlib/math/Trig.h"
 
 namespace ombrix {
 
@@ -14,6 +15,9 @@ namespace ombrix {
 namespace {
 
 constexpr V3 kZero{0, 0, 0};
+// ln 0.3f and ln 0.6f: the share of its speed a frozen ped or vehicle keeps per twelfth of a second.
+constexpr double kLogKeptByPed = -1.2039727645895069;
+constexpr double kLogKeptByVehicle = -0.5108255840295616;
 constexpr float kIceCommitDamage[3] = {205.0f, 280.0f, 220.0f};
 
 void Trace(const char* event, std::uint32_t kind, std::uint32_t t, std::int32_t target, const char* reason,
@@ -257,8 +261,9 @@ void UpdateVardelVictim(VardelVictim& v, std::uint32_t t, float dt) {
             float f = 0.0f;
             if (!(ped && !v.header.damageQueued)) {
                 const bool running = v.header.active && TimeDiff(t, v.header.endTime) < 0;
-                const float b = running ? (ped ? 0.3f : 0.6f) : 1.0f;
-                f = std::pow(b, dt * 12.0f);
+                // b^(12 dt) for the share b kept per twelfth of a second, as e^(12 dt ln b).
+                const double logKept = running ? (ped ? kLogKeptByPed : kLogKeptByVehicle) : 0.0;
+                f = static_cast<float>(weaponlib::Exp(dt * 12.0f * logKept));
             }
             float* speed = &game::FieldAt<float>(target, game::physical::kMoveSpeed);
             speed[0] *= f;
