@@ -7,6 +7,10 @@ add_compile_options(-Wall -Wextra -msse2 -mfpmath=sse -fno-strict-aliasing -ffun
 # Every module and test program carries its own runtime: only DLLs that ship with Windows remain;
 # of it and of our own code, only the functions reached are kept.
 add_link_options(-static -static-libgcc -static-libstdc++ -Wl,--gc-sections)
+# -O2 rather than -O3: about a tenth smaller modules, and the per-frame benchmarks of the 32-bit
+# build stay within their budgets (the hot loops are vectorised by hand).
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
+set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG")
 
 # The project's Wine runner (scripts/wine32): runs one PE32 program and passes its exit code on.
 set(WINE32_RUN "${CMAKE_SOURCE_DIR}/scripts/wine32/run")
