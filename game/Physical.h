@@ -99,11 +99,15 @@ inline constexpr std::uint32_t kTurnSpeed = 0x50;       // RwV3d
 inline constexpr std::uint32_t kAttachedTo = 0xFC;      // pointer
 }  // namespace physical
 
+// The entity's reference registry: a registered variable is nulled when the entity is deleted,
+// until it is taken off the list again.
+inline constexpr std::uint32_t kRegisterReference = 0x571B70;    // thiscall (entity, variable)
+inline constexpr std::uint32_t kCleanUpOldReference = 0x571A00;  // thiscall (entity, variable)
 inline void RegisterReference(CEntity* entity, CEntity** variable) {
-    At<void(GAME_THISCALL*)(CEntity*, CEntity**)>(0x571B70)(entity, variable);
+    At<void(GAME_THISCALL*)(CEntity*, CEntity**)>(kRegisterReference)(entity, variable);
 }
 inline void CleanUpOldReference(CEntity* entity, CEntity** variable) {
-    At<void(GAME_THISCALL*)(CEntity*, CEntity**)>(0x571A00)(entity, variable);
+    At<void(GAME_THISCALL*)(CEntity*, CEntity**)>(kCleanUpOldReference)(entity, variable);
 }
 inline void RemoveFromMovingList(CEntity* physical) {
     At<void(GAME_THISCALL*)(CEntity*)>(0x542860)(physical);

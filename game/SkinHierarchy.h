@@ -42,6 +42,9 @@ inline constexpr std::int32_t kHierarchyFlagsNotPoseable = 0x4003;
 inline constexpr std::uint32_t kMatrixFlagInternalIdentity = 0x20000;
 inline constexpr std::uint32_t kMatrixFlagsIdentityOrNormal = 0x20001;
 
+inline constexpr std::uint32_t kGetAnimHierarchyFromSkinClump = 0x734A40;  // cdecl clump
+inline constexpr std::uint32_t kGetAnimHierarchyFromClump = 0x734B10;      // cdecl clump
+
 #if defined(__i386__)
 static_assert(sizeof(RpHAnimNodeInfo) == 0x10);
 static_assert(offsetof(RpHAnimHierarchy, numNodes) == 0x04);
@@ -51,11 +54,11 @@ static_assert(offsetof(RpHAnimHierarchy, nodeInfo) == 0x10);
 
 // The skin hierarchy of a clump (through its first skinned atomic).
 inline RpHAnimHierarchy* GetAnimHierarchyFromSkinClump(RpClump* clump) {
-    return At<RpHAnimHierarchy*(GAME_CDECL*)(RpClump*)>(0x734A40)(clump);
+    return At<RpHAnimHierarchy*(GAME_CDECL*)(RpClump*)>(kGetAnimHierarchyFromSkinClump)(clump);
 }
 // The hierarchy attached to the clump's frames.
 inline RpHAnimHierarchy* GetAnimHierarchyFromClump(RpClump* clump) {
-    return At<RpHAnimHierarchy*(GAME_CDECL*)(RpClump*)>(0x734B10)(clump);
+    return At<RpHAnimHierarchy*(GAME_CDECL*)(RpClump*)>(kGetAnimHierarchyFromClump)(clump);
 }
 
 // The skin renderer's cached hierarchy: while it names a hierarchy, the renderer may reuse bone

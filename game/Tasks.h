@@ -24,8 +24,10 @@ inline TaskPool* GetTaskPool() {
 inline constexpr std::uint32_t kTaskBlockSize = 0x28;
 
 // CTask's operator new and delete: one block of the task pool, null when it is full.
-inline void* TakeTaskBlock(std::uint32_t size) { return At<void*(GAME_CDECL*)(std::uint32_t)>(0x61A5A0)(size); }
-inline void GiveTaskBlock(void* block) { At<void(GAME_CDECL*)(void*)>(0x61A5B0)(block); }
+inline constexpr std::uint32_t kTakeTaskBlock = 0x61A5A0;  // cdecl (size)
+inline constexpr std::uint32_t kGiveTaskBlock = 0x61A5B0;  // cdecl (block)
+inline void* TakeTaskBlock(std::uint32_t size) { return At<void*(GAME_CDECL*)(std::uint32_t)>(kTakeTaskBlock)(size); }
+inline void GiveTaskBlock(void* block) { At<void(GAME_CDECL*)(void*)>(kGiveTaskBlock)(block); }
 
 namespace task_manager {
 // The primary slots, one task pointer each, from the start of the manager.
@@ -55,8 +57,9 @@ inline CTask* ConstructGoToPointTask(void* block, std::int32_t moveState, const 
 }
 
 // The task of a type in one of the manager's primary slots, or null.
+inline constexpr std::uint32_t kFindTaskByType = 0x6817D0;  // thiscall (manager, slot, type)
 inline CTask* FindTaskByType(CTaskManager* manager, std::int32_t slot, std::int32_t type) {
-    return At<CTask*(GAME_THISCALL*)(CTaskManager*, std::int32_t, std::int32_t)>(0x6817D0)(manager, slot, type);
+    return At<CTask*(GAME_THISCALL*)(CTaskManager*, std::int32_t, std::int32_t)>(kFindTaskByType)(manager, slot, type);
 }
 // A task's virtual destructor (slot 0) with 1: destroyed and its block given back to the pool.
 inline void DestroyTask(CTask* task) {
@@ -65,8 +68,9 @@ inline void DestroyTask(CTask* task) {
 }
 
 // Puts a task (or none) in a primary slot; the manager owns it from then on.
+inline constexpr std::uint32_t kSetPrimaryTask = 0x681AF0;  // thiscall (manager, task, slot, unused)
 inline void SetPrimaryTask(CTaskManager* manager, CTask* task, std::int32_t slot, bool unused) {
-    At<void(GAME_THISCALL*)(CTaskManager*, CTask*, std::int32_t, bool)>(0x681AF0)(manager, task, slot, unused);
+    At<void(GAME_THISCALL*)(CTaskManager*, CTask*, std::int32_t, bool)>(kSetPrimaryTask)(manager, task, slot, unused);
 }
 
 inline CTask* TaskNext(CTask* t) {

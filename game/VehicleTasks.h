@@ -23,12 +23,14 @@ inline constexpr std::uint32_t kObjectSize = 0x34;
 }  // namespace leave_car_task
 
 // The door a ped leaves the vehicle by, as the game picks it.
+inline constexpr std::uint32_t kComputeTargetDoorToExit = 0x64F110;  // cdecl (vehicle, ped)
+inline constexpr std::uint32_t kConstructLeaveCarTask = 0x63B8C0;    // thiscall (block, vehicle, door, delay, two flags)
 inline std::int32_t ComputeTargetDoorToExit(const void* vehicle, const void* ped) {
-    return At<std::int32_t(GAME_CDECL*)(const void*, const void*)>(0x64F110)(vehicle, ped);
+    return At<std::int32_t(GAME_CDECL*)(const void*, const void*)>(kComputeTargetDoorToExit)(vehicle, ped);
 }
 inline CTask* ConstructLeaveCarTask(void* block, void* vehicle, std::int32_t door, std::int32_t delay, bool sensible,
                                     bool forceGetOut) {
-    return At<CTask*(GAME_THISCALL*)(void*, void*, std::int32_t, std::int32_t, bool, bool)>(0x63B8C0)(
+    return At<CTask*(GAME_THISCALL*)(void*, void*, std::int32_t, std::int32_t, bool, bool)>(kConstructLeaveCarTask)(
         block, vehicle, door, delay, sensible, forceGetOut);
 }
 

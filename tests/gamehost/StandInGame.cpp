@@ -7,6 +7,7 @@
 #include "tests/gamehost/fakes/FakePedTasks.h"
 #include "tests/gamehost/fakes/FakeRenderWare.h"
 #include "tests/gamehost/fakes/FakeShotRoutines.h"
+#include "tests/gamehost/fakes/FakeSkin.h"
 #include "tests/gamehost/fakes/FakeStreaming.h"
 #include "tests/gamehost/fakes/FakeText.h"
 #include "tests/gamehost/fakes/FakeWeapons.h"
@@ -26,6 +27,7 @@ bool StartStandInGame(Executable executable) {
     InstallFakeText();
     InstallFakeAnimationManager();
     InstallFakePedTasks();
+    InstallFakeSkin();
     InstallFakeDirect3D();
     InstallFakeCamera();
     InstallFakeFrontend();

@@ -33,6 +33,7 @@
 #include "tests/gamehost/image/FakeRoutine.h"
 #include "tests/gamehost/image/GameData.h"
 #include "tests/gamehost/scenario/GameFolder.h"
+#include "tests/gamehost/scenario/VardelWorld.h"
 
 // The elemental weapons in the stand-in game, through the engine's seams as the runtime and the
 // engine's frame call them, with the trace variable set: what the shot and the frame leave in the
@@ -44,106 +45,6 @@ namespace {
 
 constexpr std::uint32_t kFire = 0;
 constexpr std::uint32_t kIce = 1;
-constexpr std::uint32_t kLightning = 2;
-
-#define THISCALL __attribute__((thiscall))
-
-// The world the fakes answer from: entities are spheres at their placement position, and what
-// reached the game's damage routines.
-struct World {
-    std::vector<std::pair<void*, float>> spheres;
-    std::uint8_t colModel[0x30] = {};
-    std::int32_t freeEvents = 64;
-    struct PedDamage {
-        std::uint32_t weaponType;
-        float healthLoss;
-        std::uint32_t time;
-    };
-    std::vector<PedDamage> pedDamage;
-    std::uint32_t pendingWeapon = 0;
-    std::uint32_t pendingTime = 0;
-    std::vector<float> vehicleDamage;
-};
-World* world = nullptr;
-
-game::RwV3d Placement(void* e) {
-    game::RwV3d p;
-    std::memcpy(&p, static_cast<std::uint8_t*>(e) + 4, sizeof p);
-    return p;
-}
-game::RwV3d* THISCALL BoundCentre(void* e, game::RwV3d* out) {
-    *out = Placement(e);
-    return out;
-}
-void* THISCALL ColModel(void*) { return world->colModel; }
-void THISCALL BonePosition(void* ped, game::RwV3d* out, std::uint32_t, bool) { *out = Placement(ped); }
-// The first sphere that the segment enters, skipping the ignored entity.
-bool __cdecl LineOfSight(const game::RwV3d* from, const game::RwV3d* to, game::ColPoint* point, void** hit, bool,
-                         bool, bool, bool, bool, bool, bool, bool) {
-    *hit = nullptr;
-    const game::RwV3d d{to->x - from->x, to->y - from->y, to->z - from->z};
-    const float dd = d.x * d.x + d.y * d.y + d.z * d.z;
-    for (const auto& [entity, radius] : world->spheres) {
-        if (entity == GameValue<void*>(game::kIgnoreEntity) || dd <= 0.0f) continue;
-        const game::RwV3d c = Placement(entity);
-        const game::RwV3d m{from->x - c.x, from->y - c.y, from->z - c.z};
-        const float b = m.x * d.x + m.y * d.y + m.z * d.z;
-        const float q = m.x * m.x + m.y * m.y + m.z * m.z - radius * radius;
-        const float disc = b * b - dd * q;
-        if (disc < 0.0f) continue;
-        const float t = q <= 0.0f ? 0.0f : (-b - std::sqrt(disc)) / dd;
-        if (t < 0.0f || t > 1.0f) continue;
-        point->point = {from->x + d.x * t, from->y + d.y * t, from->z + d.z * t};
-        point->normal = {0, -1, 0};
-        *hit = entity;
-        return true;
-    }
-    return false;
-}
-void* THISCALL TakeEvent(void*) {
-    if (world->freeEvents == 0) return nullptr;
-    --world->freeEvents;
-    return reinterpret_cast<void*>(0x7000);
-}
-void __cdecl GiveEvent(void*) { ++world->freeEvents; }
-void THISCALL DestroyEvent(void*, std::int32_t) {}
-void* const kEventTable[1] = {reinterpret_cast<void*>(&DestroyEvent)};
-void THISCALL ConstructDamageEvent(void* event, void*, std::uint32_t time, std::uint32_t weapon, std::uint32_t,
-                                   std::uint8_t, bool, bool) {
-    std::memset(event, 0, game::kEventDamageSize);
-    *static_cast<const void**>(event) = kEventTable;
-    world->pendingWeapon = weapon;
-    world->pendingTime = time;
-}
-std::int32_t THISCALL LocalDirection(void*, const float*) { return 2; }
-void* THISCALL AddEvent(void*, void* event, bool) {
-    float health;
-    std::memcpy(&health, static_cast<std::uint8_t*>(event) + game::event_damage::kHealthLoss, 4);
-    world->pedDamage.push_back({world->pendingWeapon, health, world->pendingTime});
-    return event;
-}
-void THISCALL DamageVehicle(void*, void*, std::uint32_t, float amount, game::RwV3d) {
-    world->vehicleDamage.push_back(amount);
-}
-// The reference registry: which entity pointer slots the game would clear on deletion.
-std::vector<void**> registeredSlots;
-void THISCALL RegisterReference(void*, void** slot) { registeredSlots.push_back(slot); }
-void THISCALL CleanUpOldReference(void*, void** slot) { std::erase(registeredSlots, slot); }
-
-void PlaceVardelRoutines() {
-    PlaceRoutine(0x534250, &BoundCentre);
-    PlaceRoutine(0x535300, &ColModel);
-    PlaceRoutine(0x5E4280, &BonePosition);
-    PlaceRoutine(0x56BA00, &LineOfSight);
-    PlaceRoutine(0x4B5570, &TakeEvent);
-    PlaceRoutine(0x4B5630, &GiveEvent);
-    PlaceRoutine(0x4AD830, &ConstructDamageEvent);
-    PlaceRoutine(0x5DEF60, &LocalDirection);
-    PlaceRoutine(0x4AB420, &AddEvent);
-    PlaceRoutine(0x6D7C90, &DamageVehicle);
-    PlaceRoutine(0x571B70, &RegisterReference);
-    PlaceRoutine(0x571A00, &CleanUpOldReference);
-}
 
 // A frozen target's clump of two atomics with their render callbacks, each one triangle under the
 // clump's frame at (0, 8, 1).
@@ -198,14 +99,8 @@ protected:
         ASSERT_EQ(Export<EngineTestStart>("EngineTest_Start")(game_->Path().c_str()), 1);
         // The player as the pools know a ped: its class in the type byte.
         PedField<std::uint8_t>(PlayerPed(), 0x36) = 3;
-        world_ = std::make_unique<World>();
-        world = world_.get();
-        Field<float>(world->colModel, 0x24) = 0.5f;
-        PlaceVardelRoutines();
-        GameValue<void*>(game::kEventPoolPointer) = GameAlloc(0x20);
+        PlaceVardelWorld(world_);
     }
-
-    void TearDown() override { world = nullptr; }
 
     void LoadAndBind(std::uint32_t kind) {
         ASSERT_EQ(Export<EngineTestVardelLoad>("EngineTest_VardelLoad")(assets_.c_str()), 1)
@@ -214,25 +109,13 @@ protected:
     }
 
     // A live ped in pool slot 2 at a position, with what eligibility asks of it.
-    void* AddPed(const game::RwV3d& at) {
-        SetPedSlotInUse(2, true);
-        game::CPed* ped = PedAt(2);
-        PedField<std::uint8_t>(ped, 0x36) = 3;
-        PedField<game::RwV3d>(ped, 4) = at;
-        PedField<std::uint8_t>(ped, 0x1C) = 1;
-        PedField<float>(ped, 0x8C) = 70.0f;
-        PedField<void*>(ped, game::ped::kClump) = GameAlloc(0x40);
-        PedField<void*>(ped, game::ped::kIntelligence) = GameAlloc(0x100);
-        Health(ped) = 1000.0f;
-        world->spheres.push_back({ped, 0.4f});
-        return ped;
-    }
+    void* AddPed(const game::RwV3d& at) { return AddVardelPed(world_, 2, at); }
 
     // What a frame's drawing reaches: RenderWare's device, immediate mode, lights, and the camera
     // behind the player looking along +y.
     void PrepareDrawing() {
         InstallFakeShotRoutines();
-        PlaceVardelRoutines();  // the elemental weapons' own event pool answers again
+        PlaceVardelWorld(world_);  // the elemental weapons' own event pool answers again
         InstallFakeRwDevice();
         auto* view = static_cast<game::RwMatrix*>(GameAlloc(sizeof(game::RwMatrix)));
         view->right = {1, 0, 0};
@@ -242,33 +125,7 @@ protected:
         GameValue<game::RwMatrix*>(game::kTheCamera + game::camera::kMatrix) = view;
     }
 
-    // A car in slot 1 of a two-slot vehicle pool, at (0, 8, 1) with its flag byte, a matrix and a
-    // sphere of 1.5 for the line tests.
-    void* AddCar(std::int8_t flagByte) {
-        auto* pool = static_cast<game::Pool*>(GameAlloc(sizeof(game::Pool)));
-        pool->objects = static_cast<std::uint8_t*>(GameAlloc(2 * game::kVehicleSize));
-        pool->byteMap = static_cast<std::int8_t*>(GameAlloc(2));
-        pool->size = 2;
-        pool->byteMap[0] = static_cast<std::int8_t>(0x80);
-        pool->byteMap[1] = flagByte;
-        GameValue<game::Pool*>(game::kVehiclePoolPointer) = pool;
-        void* car = pool->objects + game::kVehicleSize;
-        Field<std::uint8_t>(car, 0x36) = 2;
-        Field<game::RwV3d>(car, 4) = {0, 8, 1};
-        Field<std::uint8_t>(car, 0x1C) = 1;
-        Field<float>(car, 0x8C) = 1500.0f;
-        Field<float>(car, 0x4C0) = 1000.0f;
-        Field<std::uint32_t>(car, 0x384) = 1;
-        Field<void*>(car, 0x18) = GameAlloc(0x40);
-        auto* matrix = static_cast<game::RwMatrix*>(GameAlloc(sizeof(game::RwMatrix)));
-        matrix->right = {1, 0, 0};
-        matrix->up = {0, 1, 0};
-        matrix->at = {0, 0, 1};
-        matrix->pos = {0, 8, 1};
-        Field<game::RwMatrix*>(car, 0x14) = matrix;
-        world->spheres.push_back({car, 1.5f});
-        return car;
-    }
+    void* AddCar(std::int8_t flagByte) { return AddVardelCar(world_, flagByte); }
 
     std::int32_t Owner() const { return static_cast<std::int32_t>(kPlayerPoolIndex) * 256 + 5; }
 
@@ -282,7 +139,7 @@ protected:
         for (std::uint32_t t = 100000; t <= untilMs; t += 20) update(t, 0.02f);
     }
 
-    std::unique_ptr<World> world_;
+    VardelWorld world_;
 
     std::vector<std::string> Trace(const std::string& event) const {
         std::vector<std::string> lines;
@@ -367,14 +224,14 @@ TEST_F(VardelScenario, FireProjectileIntoAPedBurnsItOnItsSchedule) {
     const auto impacts = Trace("projectile-impact");
     ASSERT_EQ(impacts.size(), 1u);
     EXPECT_EQ(impacts[0].find("\"target\":-1"), std::string::npos) << impacts[0];
-    ASSERT_EQ(world->pedDamage.size(), 1u);
-    EXPECT_EQ(world->pedDamage[0].weaponType, 37u);
-    EXPECT_FLOAT_EQ(world->pedDamage[0].healthLoss, 205.0f);
-    const std::uint32_t hit = world->pedDamage[0].time;
+    ASSERT_EQ(world_.pedDamage.size(), 1u);
+    EXPECT_EQ(world_.pedDamage[0].weaponType, 37u);
+    EXPECT_FLOAT_EQ(world_.pedDamage[0].healthLoss, 205.0f);
+    const std::uint32_t hit = world_.pedDamage[0].time;
     for (std::uint32_t t = 100420; t <= hit + 2990; t += 20) update(t, 0.02f);
-    ASSERT_EQ(world->pedDamage.size(), 3u);  // two whole seconds of burning
-    EXPECT_FLOAT_EQ(world->pedDamage[1].healthLoss, 7.5f);
-    EXPECT_EQ(world->pedDamage[1].time, hit + 1000);
+    ASSERT_EQ(world_.pedDamage.size(), 3u);  // two whole seconds of burning
+    EXPECT_FLOAT_EQ(world_.pedDamage[1].healthLoss, 7.5f);
+    EXPECT_EQ(world_.pedDamage[1].time, hit + 1000);
     EXPECT_FLOAT_EQ(Health(static_cast<game::CPed*>(ped)), 1000.0f - 205.0f - 15.0f);
     EXPECT_EQ(Trace("acquired").size(), 1u);
 }
@@ -395,44 +252,11 @@ TEST_F(VardelScenario, IceShotAtAVehicleDamagesItAtItsHashedTimeAndNotBefore) {
     const std::uint32_t due = ombrix::VardelIceDamageTime(shot, 1 * 256 + 3);
     const auto update = Export<EngineTestVardelUpdate>("EngineTest_VardelUpdate");
     update(due - 1, 0.016f);
-    EXPECT_TRUE(world->vehicleDamage.empty());
+    EXPECT_TRUE(world_.vehicleDamage.empty());
     update(due, 0.016f);
-    ASSERT_EQ(world->vehicleDamage.size(), 1u);
-    EXPECT_FLOAT_EQ(world->vehicleDamage[0], 280.0f);
+    ASSERT_EQ(world_.vehicleDamage.size(), 1u);
+    EXPECT_FLOAT_EQ(world_.vehicleDamage[0], 280.0f);
     EXPECT_EQ(Trace("damage-car").size(), 1u);
-}
-
-TEST_F(VardelScenario, LightningDisablesACarUntilTheResetRestoresAndUnregistersIt) {
-    Start(L"vardel-lightning-car", fixtures::WriteVardelHitIfp());
-    if (HasFatalFailure()) return;
-    LoadAndBind(kLightning);
-    registeredSlots.clear();
-    // A vehicle pool of two slots; the car in slot 1 with flag byte 5.
-    void* car = AddCar(5);
-    Field<std::uint8_t>(car, 0x428) = 0x50;
-    Field<std::uint32_t>(car, 0x4F8) = 1;
-
-    FireAlongY(kLightning, 100400);
-    if (HasFatalFailure()) return;
-    ASSERT_EQ(Trace("electric-disable").size(), 1u) << AllTrace();
-    EXPECT_NE(Trace("electric-disable")[0].find("\"target\":261"), std::string::npos);
-    EXPECT_EQ(Field<std::uint8_t>(car, 0x42D) & 0x02, 0x02);
-    EXPECT_EQ(Field<std::uint8_t>(car, 0x428) & 0x50, 0);
-    EXPECT_EQ(Field<std::uint32_t>(car, 0x4F8), 7u);
-    EXPECT_EQ(registeredSlots.size(), 1u);
-    EXPECT_EQ(Export<EngineTestIsElectricDisabled>("EngineTest_IsElectricDisabled")(car), 1);
-
-    // The game lets it go meanwhile: the service holds it.
-    Field<std::uint32_t>(car, 0x4F8) = 1;
-    Export<EngineTestVardelUpdate>("EngineTest_VardelUpdate")(100420, 0.02f);
-    EXPECT_EQ(Field<std::uint32_t>(car, 0x4F8), 7u);
-
-    Export<EngineTestVardelReset>("EngineTest_VardelReset")(1);
-    EXPECT_EQ(Field<std::uint8_t>(car, 0x42D) & 0x02, 0);
-    EXPECT_EQ(Field<std::uint8_t>(car, 0x428) & 0x50, 0x50);
-    EXPECT_EQ(Field<std::uint32_t>(car, 0x4F8), 1u);
-    EXPECT_TRUE(registeredSlots.empty());
-    EXPECT_EQ(Export<EngineTestIsElectricDisabled>("EngineTest_IsElectricDisabled")(car), 0);
 }
 
 TEST_F(VardelScenario, FrameAfterAFireShotDrawsItsFlashesAndLightsAndPutsEveryStateBack) {

@@ -66,6 +66,7 @@ struct State {
     std::map<const void*, std::unique_ptr<Stream>> streams;
     std::map<const void*, std::unique_ptr<Clump>> clumps;
     std::map<const void*, std::unique_ptr<Dictionary>> dictionaries;
+    std::map<const void*, std::vector<game::RpAtomic*>> gameClumps;  // made by the game, not read from a file
     std::deque<Raster> rasters;
     std::map<const game::RwFrame*, std::string> frameNames;
     game::RwTexDictionary* current = nullptr;
@@ -264,6 +265,7 @@ Clump* ClumpOf(game::RpClump* clump) {
 
 std::int32_t GAME_CDECL ClumpGetNumAtomics(game::RpClump* clump) {
     Clump* c = ClumpOf(clump);
+    if (c == nullptr && S().gameClumps.count(clump)) return static_cast<std::int32_t>(S().gameClumps[clump].size());
     return c ? static_cast<std::int32_t>(c->atomics.size()) : 0;
 }
 
@@ -271,6 +273,10 @@ game::RpClump* GAME_CDECL ClumpForAllAtomics(game::RpClump* clump, game::RpAtomi
     if (Clump* c = ClumpOf(clump)) {
         for (game::RpAtomic& atomic : c->atomics) {
             if (callback(&atomic, data) == nullptr) break;
+        }
+    } else if (const auto found = S().gameClumps.find(clump); found != S().gameClumps.end()) {
+        for (game::RpAtomic* atomic : found->second) {
+            if (callback(atomic, data) == nullptr) break;
         }
     }
     return clump;
@@ -385,6 +391,10 @@ bool TakeStreamRest(game::RwStream* stream, std::vector<std::uint8_t>& bytes) {
     bytes.assign(s->bytes.begin() + static_cast<std::ptrdiff_t>(s->position), s->bytes.end());
     s->position = s->bytes.size();
     return true;
+}
+
+void AddGameClump(game::RpClump* clump, std::vector<game::RpAtomic*> atomics) {
+    S().gameClumps[clump] = std::move(atomics);
 }
 
 std::string FrameName(game::RwFrame* frame) {

@@ -36,6 +36,8 @@ game::RwTexDictionary* MakeGameDictionary(const std::vector<std::string>& textur
 game::RwTexture* FindTexture(game::RwTexDictionary* dictionary, const std::string& name);
 // The bytes of an open stream from its position to its end (the game's readers take them all).
 bool TakeStreamRest(game::RwStream* stream, std::vector<std::uint8_t>& bytes);
+// A clump the game made itself (a ped's body): its atomics as RpClumpForAllAtomics walks them.
+void AddGameClump(game::RpClump* clump, std::vector<game::RpAtomic*> atomics);
 // The name the game reads for a frame.
 std::string FrameName(game::RwFrame* frame);
 

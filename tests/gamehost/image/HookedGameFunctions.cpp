@@ -4,6 +4,7 @@
 
 #include "game/CallingConventions.h"
 #include "game/RenderWare.h"
+#include "tests/gamehost/fakes/FakeSkin.h"
 #include "tests/gamehost/fakes/FakeWeapons.h"
 #include "tests/gamehost/fakes/ModelTable.h"
 #include "tests/gamehost/image/GameData.h"
@@ -33,7 +34,11 @@ std::uint32_t GAME_THISCALL Save(game::CPed* ped) {
 }
 
 std::uint32_t GAME_THISCALL PedRender(game::CPed* ped) {
-    if (IsPoolPed(ped)) sightings.handModelsAtPedRender.push_back(HandModel(ped));
+    if (IsPoolPed(ped)) {
+        sightings.handModelsAtPedRender.push_back(HandModel(ped));
+        std::vector<std::uint8_t> matrices = SkinMatrixBytes(PedClump(ped));
+        if (!matrices.empty()) sightings.skinMatricesAtPedRender.push_back(std::move(matrices));
+    }
     return Noted(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(ped)) + 1);
 }
 

@@ -21,6 +21,7 @@ struct SavedInventory {
 struct GameFunctionSightings {
     std::vector<SavedInventory> saves;
     std::vector<void*> handModelsAtPedRender;     // the ped's +0x4F4 during 0x5E7680
+    std::vector<std::vector<std::uint8_t>> skinMatricesAtPedRender;  // a skinned body's node matrices then
     std::vector<void*> handModelsAtWeaponRender;  // the player's +0x4F4 during 0x732F30
     std::vector<void*> iconRastersAtHud;          // the raster of the held model's stock icon during 0x58D7D0
 };

@@ -182,14 +182,31 @@ Bytes MechanismClip(std::uint32_t frames, std::uint32_t durationMs) {
 
 }  // namespace
 
-bool WriteVardelWindAssets(const std::wstring& gameFolder, const AssetChanges& changes) {
-    const std::wstring folder = EngineWeaponFolder(gameFolder, L"vardel_wind");
+bool WriteVardelAssets(const std::wstring& gameFolder, VardelElement element, const AssetChanges& changes) {
+    struct Element {
+        const wchar_t* folder;
+        const char* animBlock;
+        std::vector<std::wstring> sounds;  // beyond the five every elemental weapon has
+    };
+    static const Element kElements[] = {
+        {L"vardel_fire", "wvfire", {L"burn.wav", L"projectile_loop.wav"}},
+        {L"vardel_ice", "wvice", {L"freeze.wav", L"collapse.wav", L"shatter.wav"}},
+        {L"vardel_lightning", "wvlight", {L"shock.wav", L"projectile_loop.wav"}},
+        {L"vardel_wind", "wvwind", {}},
+    };
+    const Element& e = kElements[static_cast<int>(element)];
+    const std::wstring folder = EngineWeaponFolder(gameFolder, e.folder);
     std::map<std::wstring, Bytes> files = PoseCatalogueFiles(
-        {"wvwind", L"aim", kVardelReloadMs, &Clip},
+        {e.animBlock, L"aim", kVardelReloadMs, &Clip},
         {"ombrix_icon", "ombrix_flash", "ombrix_impact", "ombrix_hot", "ombrix_smoke", "ombrix_trail"});
     files[L"reload.dff"] = fixtures::WriteRwClump(fixtures::MakeRwClump(kClipParts));
     AddSounds(files, {L"fire.wav", L"raise.wav", L"impact.wav", L"fire_last.wav", L"reload_open.wav"});
+    AddSounds(files, e.sounds);
     return WriteFolder(folder, std::move(files), changes);
+}
+
+bool WriteVardelWindAssets(const std::wstring& gameFolder, const AssetChanges& changes) {
+    return WriteVardelAssets(gameFolder, VardelElement::Wind, changes);
 }
 
 bool WriteQuellothAssets(const std::wstring& gameFolder, const AssetChanges& changes) {

@@ -44,6 +44,11 @@ inline constexpr unsigned kMarkTwoReloadMs = 3500;
 bool WriteVardelWindAssets(const std::wstring& gameFolder, const AssetChanges& changes = {});
 inline constexpr unsigned kVardelReloadMs = 2500;
 
+// Any of the four elemental weapons (weapons 5 to 8) the same way, in its own folder
+// ("vardel_fire", "vardel_ice", "vardel_lightning", "vardel_wind") with the sounds of its kind.
+enum class VardelElement { Fire, Ice, Lightning, Wind };
+bool WriteVardelAssets(const std::wstring& gameFolder, VardelElement element, const AssetChanges& changes = {});
+
 // The engine's QUELLOTH SERVANT (weapon 9, type 31 in slot 5) in
 // gameFolder\OmbrixWeapons\assets\quelloth: the vardels' pose catalogue with an idle motion in place
 // of the aiming one, the mechanism's vertex clips, the portal's four textures and sounds, and its
