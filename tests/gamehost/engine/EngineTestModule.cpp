@@ -175,17 +175,6 @@ __declspec(dllexport) void EngineTest_ZimbleClear() {
     });
 }
 
-__declspec(dllexport) void EngineTest_VardelReset(int restore) {
-    Guard([&] {
-        ombrix::Seams().resetVardels(restore != 0);
-        return 0;
-    });
-}
-
-__declspec(dllexport) int EngineTest_IsElectricDisabled(void* vehicle) {
-    return Guard([&] { return ombrix::Seams().isElectricDisabledVehicle(vehicle) ? 1 : 0; });
-}
-
 }  // extern "C"
 
 // As the hub's module does: a full teardown only when unloaded while the process goes on.

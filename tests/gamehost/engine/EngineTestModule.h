@@ -25,8 +25,6 @@ using EngineTestVardelFire = int(__cdecl*)(std::uint32_t kind, const game::RwV3d
                                            std::int32_t owner, std::uint32_t now, const game::RwV3d* cameraOrigin,
                                            const game::RwV3d* cameraDirection);
 using EngineTestVardelUpdate = void(__cdecl*)(std::uint32_t now, float dt);
-using EngineTestVardelReset = void(__cdecl*)(int restore);
-using EngineTestIsElectricDisabled = int(__cdecl*)(void* vehicle);
 
 // The Zimble Bomb's world driven directly, as the runtime's update and throw will drive it: one world
 // of the module's own, enabled with a 2500 ms dance and no sounds, behind the engine's own seams.
