@@ -5,7 +5,7 @@
 
 #include "game/GameState.h"
 #include "game/Weapons.h"
-#include "tests/gamehost/HubScenario.h"
+#include "tests/gamehost/hub/HubScenario.h"
 #include "tests/gamehost/fakes/FakeShotRoutines.h"
 #include "tests/gamehost/fakes/FakeWeapons.h"
 #include "tests/gamehost/fakes/ModelTable.h"

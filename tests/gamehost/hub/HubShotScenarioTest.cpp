@@ -16,7 +16,7 @@
 #include "game/Ped.h"
 #include "game/Tasks.h"
 #include "game/WorldQueries.h"
-#include "tests/gamehost/HubScenario.h"
+#include "tests/gamehost/hub/HubScenario.h"
 #include "tests/gamehost/fakes/FakeAnimationManager.h"
 #include "tests/gamehost/fakes/FakeBombRoutines.h"
 #include "tests/gamehost/fakes/FakeCamera.h"

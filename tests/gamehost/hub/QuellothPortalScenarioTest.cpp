@@ -12,7 +12,7 @@
 #include "game/FieldAccess.h"
 #include "game/Physical.h"
 #include "game/Vehicle.h"
-#include "tests/gamehost/HubScenario.h"
+#include "tests/gamehost/hub/HubScenario.h"
 #include "tests/gamehost/fakes/FakePortalRoutines.h"
 #include "tests/gamehost/image/FakeRoutine.h"
 #include "tests/gamehost/image/GameData.h"

@@ -5,7 +5,7 @@
 #include "tests/fixtures/VardelHitIfpWriter.h"
 #include "game/EntityPools.h"
 #include "game/WorldQueries.h"
-#include "tests/gamehost/HubScenario.h"
+#include "tests/gamehost/hub/HubScenario.h"
 
 namespace gamehost {
 

@@ -10,7 +10,7 @@
 
 #include "game/Frontend.h"
 #include "game/PlayerInput.h"
-#include "tests/gamehost/HubScenario.h"
+#include "tests/gamehost/hub/HubScenario.h"
 #include "tests/gamehost/fakes/FakeFrontend.h"
 #include "tests/gamehost/fakes/FakeText.h"
 #include "tests/gamehost/image/FakeRoutine.h"

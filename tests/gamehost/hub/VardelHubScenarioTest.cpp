@@ -18,7 +18,7 @@
 #include "game/WeaponRoutines.h"
 #include "game/WorldQueries.h"
 #include "tests/fixtures/VardelHitIfpWriter.h"
-#include "tests/gamehost/HubScenario.h"
+#include "tests/gamehost/hub/HubScenario.h"
 #include "tests/gamehost/fakes/FakeAnimationManager.h"
 #include "tests/gamehost/fakes/FakePedTasks.h"
 #include "tests/gamehost/fakes/FakeSkin.h"

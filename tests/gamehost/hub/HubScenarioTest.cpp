@@ -15,7 +15,7 @@
 #include "game/GiveWeaponRoutine.h"
 #include "game/PlayerInput.h"
 #include "game/Weapons.h"
-#include "tests/gamehost/HubScenario.h"
+#include "tests/gamehost/hub/HubScenario.h"
 #include "tests/gamehost/fakes/FakeWeapons.h"
 #include "tests/gamehost/fakes/FakeFrontend.h"
 #include "tests/gamehost/fakes/FakeText.h"

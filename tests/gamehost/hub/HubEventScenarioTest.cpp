@@ -7,7 +7,7 @@
 #include <string>
 
 #include "game/PlayerInput.h"
-#include "tests/gamehost/HubScenario.h"
+#include "tests/gamehost/hub/HubScenario.h"
 #include "tests/gamehost/fakes/FakeText.h"
 #include "tests/gamehost/image/FakeRoutine.h"
 #include "tests/gamehost/image/GameImage.h"
