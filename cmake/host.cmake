@@ -45,10 +45,13 @@ if(BENCH_SOURCES AND benchmark_FOUND)
   target_link_libraries(benchmarks PRIVATE fixtures core benchmark::benchmark_main)
 endif()
 
-# The picture tool: draws the wheel and the settings menu into PNG files under docs/pictures
-# (run by hand: build/host/hub_pictures docs/pictures).
+# The picture tools: draw the wheel and the settings menu, and the effects' geometry, into PNG files
+# under docs/pictures (run by hand: build/host/hub_pictures docs/pictures, and the same for
+# build/host/effect_pictures).
 find_package(PNG QUIET)
 if(PNG_FOUND)
   add_executable(hub_pictures "${CMAKE_SOURCE_DIR}/tools/hub-pictures/HubPictures.cpp")
   target_link_libraries(hub_pictures PRIVATE fixtures core PNG::PNG)
+  add_executable(effect_pictures "${CMAKE_SOURCE_DIR}/tools/effect-pictures/EffectPictures.cpp")
+  target_link_libraries(effect_pictures PRIVATE fixtures core PNG::PNG)
 endif()

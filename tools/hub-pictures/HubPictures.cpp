@@ -5,7 +5,6 @@
 //
 // Triangles are filled with alpha blending; texts are set in a small 5x7 block font with the
 // recorder's advance per character (lower case shown as capitals); icons are stand-in outlines.
-// Written with Debian's libpng.
 
 #include <algorithm>
 #include <array>
@@ -16,62 +15,35 @@
 #include <string>
 #include <vector>
 
-#include <png.h>
-
 #include "ombrix/hub/menu/SettingsMenu.h"
 #include "ombrix/hub/menu/SettingsMenuDrawing.h"
 #include "ombrix/hub/wheel/WeaponWheel.h"
 #include "tests/fixtures/RecordingOverlay.h"
+#include "tools/pictures/PictureCanvas.h"
 
 namespace {
 
 using namespace ombrix;
 
-struct Canvas {
-    int width, height;
-    std::vector<float> rgb;  // 0..1
+using pictures::Canvas;
 
-    Canvas(int w, int h) : width(w), height(h), rgb(static_cast<std::size_t>(w) * h * 3) {
-        // A dusk-coloured stand-in for the game's picture, so the dimming shows.
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                float* p = &rgb[(static_cast<std::size_t>(y) * w + x) * 3];
-                const float fy = static_cast<float>(y) / h, fx = static_cast<float>(x) / w;
-                p[0] = 0.35f + 0.35f * fy;
-                p[1] = 0.45f + 0.2f * fx;
-                p[2] = 0.6f - 0.3f * fy;
-            }
+// A dusk-coloured stand-in for the game's picture, so the dimming shows.
+Canvas DuskCanvas(int w, int h) {
+    Canvas canvas(w, h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            float* p = canvas.At(x, y);
+            const float fy = static_cast<float>(y) / h, fx = static_cast<float>(x) / w;
+            p[0] = 0.35f + 0.35f * fy;
+            p[1] = 0.45f + 0.2f * fx;
+            p[2] = 0.6f - 0.3f * fy;
         }
     }
-    void Blend(int x, int y, float r, float g, float b, float a) {
-        if (x < 0 || y < 0 || x >= width || y >= height) return;
-        float* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
-        p[0] += (r - p[0]) * a;
-        p[1] += (g - p[1]) * a;
-        p[2] += (b - p[2]) * a;
-    }
-};
+    return canvas;
+}
 
 void FillTriangle(Canvas& c, const fixtures::RecordedTriangle& t) {
-    const float a = ((t.argb >> 24) & 0xFF) / 255.0f, r = ((t.argb >> 16) & 0xFF) / 255.0f,
-                g = ((t.argb >> 8) & 0xFF) / 255.0f, b = (t.argb & 0xFF) / 255.0f;
-    const float minX = std::min({t.x[0], t.x[1], t.x[2]}), maxX = std::max({t.x[0], t.x[1], t.x[2]});
-    const float minY = std::min({t.y[0], t.y[1], t.y[2]}), maxY = std::max({t.y[0], t.y[1], t.y[2]});
-    auto edge = [](float ax, float ay, float bx, float by, float px, float py) {
-        return (bx - ax) * (py - ay) - (by - ay) * (px - ax);
-    };
-    const float area = edge(t.x[0], t.y[0], t.x[1], t.y[1], t.x[2], t.y[2]);
-    if (area == 0) return;
-    for (int y = std::max(0, static_cast<int>(minY)); y <= std::min(c.height - 1, static_cast<int>(maxY)); ++y) {
-        for (int x = std::max(0, static_cast<int>(minX)); x <= std::min(c.width - 1, static_cast<int>(maxX)); ++x) {
-            const float px = x + 0.5f, py = y + 0.5f;
-            const float w0 = edge(t.x[1], t.y[1], t.x[2], t.y[2], px, py) / area;
-            const float w1 = edge(t.x[2], t.y[2], t.x[0], t.y[0], px, py) / area;
-            const float w2 = edge(t.x[0], t.y[0], t.x[1], t.y[1], px, py) / area;
-            // Half-open edges, so triangles that share an edge do not blend it twice.
-            if (w0 >= 0 && w1 >= 0 && w2 > 0) c.Blend(x, y, r, g, b, a);
-        }
-    }
+    pictures::FillTriangle(c, t.x, t.y, pictures::FromArgb(t.argb));
 }
 
 // 5x7 glyphs, one 5-bit row each (bit 4 leftmost).
@@ -180,19 +152,6 @@ void Rasterise(Canvas& canvas, const fixtures::OverlayRecording& rec) {
     }
 }
 
-bool WritePng(const Canvas& c, const std::string& path) {
-    std::vector<std::uint8_t> rows(static_cast<std::size_t>(c.width) * c.height * 3);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        rows[i] = static_cast<std::uint8_t>(std::lround(std::clamp(c.rgb[i], 0.0f, 1.0f) * 255.0f));
-    }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(c.width);
-    image.height = static_cast<png_uint_32>(c.height);
-    image.format = PNG_FORMAT_RGB;
-    return png_image_write_to_file(&image, path.c_str(), 0, rows.data(), c.width * 3, nullptr) != 0;
-}
-
 struct Picture {
     fixtures::RecordingOverlay recorder;
     std::unique_ptr<OverlayBatch> batch = std::make_unique<OverlayBatch>();
@@ -202,9 +161,9 @@ struct Picture {
         return *batch;
     }
     bool Save(int w, int h, const std::string& path) {
-        Canvas canvas(w, h);
+        Canvas canvas = DuskCanvas(w, h);
         Rasterise(canvas, recorder.Recording());
-        const bool ok = WritePng(canvas, path);
+        const bool ok = pictures::WritePng(canvas, path);
         std::printf("%s %s\n", ok ? "wrote" : "FAILED", path.c_str());
         return ok;
     }
