@@ -39,20 +39,6 @@ namespace {
 
 game::CEntity* E(void* entity) { return static_cast<game::CEntity*>(entity); }
 
-// The portal's states: the effects' defaults with the texture addressing clamped per axis and the
-// destination blend left to each draw.
-void SetPortalRenderStates(const RenderStateAccess& access) {
-    access.set(game::rwRENDERSTATEZWRITEENABLE, 0);
-    access.set(game::rwRENDERSTATEZTESTENABLE, 1);
-    access.set(game::rwRENDERSTATEVERTEXALPHAENABLE, 1);
-    access.set(game::rwRENDERSTATESRCBLEND, game::rwBLENDSRCALPHA);
-    access.set(game::rwRENDERSTATECULLMODE, game::rwCULLMODECULLNONE);
-    access.set(game::rwRENDERSTATEFOGENABLE, 0);
-    access.set(game::rwRENDERSTATETEXTUREFILTER, game::rwFILTERLINEAR);
-    access.set(game::rwRENDERSTATETEXTUREADDRESSU, game::rwTEXTUREADDRESSCLAMP);
-    access.set(game::rwRENDERSTATETEXTUREADDRESSV, game::rwTEXTUREADDRESSCLAMP);
-}
-
 void* StateValue(std::uint32_t value) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(value)); }
 
 class GameOfQuelloth final : public QuellothGame {
@@ -234,7 +220,8 @@ public:
             game::RwIm3DEnd();
         }
     }
-    void BeginPortalRenderStates() override { states_.emplace(GameRenderStateAccess(), &SetPortalRenderStates); }
+    // The effects' defaults; each portal draw then sets its own destination blend.
+    void BeginPortalRenderStates() override { states_.emplace(GameRenderStateAccess(), &SetEffectRenderStates); }
     void EndPortalRenderStates() override { states_.reset(); }
     void AddPointLight(const game::RwV3d& position, float radius, float r, float g, float b) override {
         game::AddPointLight(position, radius, r, g, b);

@@ -20,6 +20,7 @@
 #include "tests/gamehost/scenario/GameFolder.h"
 #include "tests/gamehost/scenario/SystemInput.h"
 #include "tests/gamehost/scenario/WeaponAssets.h"
+#include "tests/gamehost/scenario/WeaponModuleExports.h"
 #include "tests/fixtures/LxrWriter.h"
 #include "tests/fixtures/WaveFileWriter.h"
 #include "tests/win32/dlls/FakeDirectSoundRecord.h"
@@ -204,21 +205,10 @@ protected:
     }
 
     // The module's magazine and reserve as its state export tells them.
-    std::pair<std::uint32_t, std::uint32_t> Ammo() const {
-        using GetState = int(__cdecl*)(std::uint32_t*);
-        std::uint32_t state[10] = {40, 1};
-        const auto getState = reinterpret_cast<GetState>(
-            reinterpret_cast<void*>(GetProcAddress(lumvex_, "OmbrixWeapon_GetStateV1")));
-        EXPECT_EQ(getState(state), 1);
-        return {state[4], state[5]};
-    }
+    std::pair<std::uint32_t, std::uint32_t> Ammo() const { return gamehost::ModuleAmmo(lumvex_); }
     // A finite reserve, reloading on: a completed reload is paid from the reserve.
     void UseFiniteReserve() {
-        using Settings = int(__cdecl*)(std::uint32_t*);
-        std::uint32_t record[6] = {24, 1, 0, 0, 100, 100};
-        const auto settings = reinterpret_cast<Settings>(
-            reinterpret_cast<void*>(GetProcAddress(lumvex_, "OmbrixWeapon_SettingsV1")));
-        ASSERT_EQ(settings(record), 1);
+        ASSERT_TRUE(gamehost::UseFiniteReserve(lumvex_));
         RunFrame();
     }
     void Tap(int key) {

@@ -24,6 +24,7 @@
 #include "tests/gamehost/scenario/GameFolder.h"
 #include "tests/gamehost/scenario/SystemInput.h"
 #include "tests/gamehost/scenario/WeaponAssets.h"
+#include "tests/gamehost/scenario/WeaponModuleExports.h"
 
 // VorthenGun's shot end to end in the stand-in game: the module from dist/ equipped by its typed
 // word, the game's fire routine called for the carrier weapon, and a small world around the player
@@ -241,21 +242,10 @@ protected:
     }
 
     // The module's magazine and reserve as its state export tells them.
-    std::pair<std::uint32_t, std::uint32_t> Ammo() const {
-        using GetState = int(__cdecl*)(std::uint32_t*);
-        std::uint32_t state[10] = {40, 1};
-        const auto getState = reinterpret_cast<GetState>(
-            reinterpret_cast<void*>(GetProcAddress(module_, "OmbrixWeapon_GetStateV1")));
-        EXPECT_EQ(getState(state), 1);
-        return {state[4], state[5]};
-    }
+    std::pair<std::uint32_t, std::uint32_t> Ammo() const { return gamehost::ModuleAmmo(module_); }
     // A finite reserve (12 rounds), reloading on: a completed reload is paid from the reserve.
     void UseFiniteReserve() {
-        using Settings = int(__cdecl*)(std::uint32_t*);
-        std::uint32_t record[6] = {24, 1, 0, 0, 100, 100};
-        const auto settings = reinterpret_cast<Settings>(
-            reinterpret_cast<void*>(GetProcAddress(module_, "OmbrixWeapon_SettingsV1")));
-        ASSERT_EQ(settings(record), 1);
+        ASSERT_TRUE(gamehost::UseFiniteReserve(module_));
         RunFrame();
         ASSERT_EQ(Ammo(), std::make_pair(2u, 12u));
     }
