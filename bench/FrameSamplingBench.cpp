@@ -2,6 +2,7 @@
 // format's limit, and one frame of every sampler together.
 
 #include <benchmark/benchmark.h>
+#include <emmintrin.h>
 
 #include <cstdint>
 #include <vector>
@@ -42,6 +43,35 @@ void SampleLxvAtTheLimit(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * track.vertexCount);
 }
 BENCHMARK(SampleLxvAtTheLimit)->Unit(benchmark::kMicrosecond);
+
+// The bytes SampleLxvAtTheLimit reads and writes, moved with no arithmetic: two frames' six columns
+// in, 24 bytes a vertex out, the frames chosen as the sampler chooses them. No lane path samples
+// faster than this, so it tells how much of the budget is memory traffic alone.
+void LxvDataMovementAtTheLimit(benchmark::State& state) {
+    const weaponlib::LxvTrack track = VertexClipAtTheLimit();
+    std::vector<weaponlib::LxvVertex> out(track.vertexCount);
+    const std::size_t columnBytes = static_cast<std::size_t>(track.vertexCount) * sizeof(float);
+    std::uint32_t timeMs = 0;
+    for (auto _ : state) {
+        const std::uint32_t first = timeMs * (track.frameCount - 1) / track.durationMs;
+        const std::uint32_t second = first + 1 < track.frameCount ? first + 1 : first;
+        const std::uint8_t* a = track.vertices.Component(first, 0);
+        const std::uint8_t* b = track.vertices.Component(second, 0);
+        float* o = &out[0].px;
+        for (std::size_t v = 0; v + 4 <= track.vertexCount; v += 4, a += 16, b += 16, o += 24) {
+            for (std::size_t c = 0; c < weaponlib::kLxvVertexFloats; ++c) {
+                const __m128 x = _mm_loadu_ps(reinterpret_cast<const float*>(a + c * columnBytes));
+                const __m128 y = _mm_loadu_ps(reinterpret_cast<const float*>(b + c * columnBytes));
+                _mm_storeu_ps(o + 4 * c, _mm_add_ps(x, y));
+            }
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+        timeMs = (timeMs + kFrameMs) % kClipMs;
+    }
+    state.SetItemsProcessed(state.iterations() * track.vertexCount);
+}
+BENCHMARK(LxvDataMovementAtTheLimit)->Unit(benchmark::kMicrosecond);
 
 // Everything sampled in one game frame while the largest clips play: 32 rigid parts, 20,000 vertices,
 // the carry pose's four clips for every bone and its three solvers.
