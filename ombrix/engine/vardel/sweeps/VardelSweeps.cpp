@@ -150,9 +150,7 @@ void VardelSplash(std::uint32_t kind, const VardelEntityRef& attackerRef, const 
     std::vector<VardelEntityRef> list;
     VardelScanContext c;
     c.attacker = attacker;
-    c.kind = kind;
     c.centre = impact;
-    c.direction = direction;
     c.radius = radius;
     c.time = time;
     c.splash = &list;
@@ -173,7 +171,6 @@ void VardelWindCone(const VardelEntityRef& attackerRef, const V3& muzzle, const 
     std::vector<VardelConeCandidate> list;
     VardelScanContext c;
     c.attacker = attacker;
-    c.kind = kVardelWind;
     c.time = time;
     c.cameraOrigin = cameraOrigin;
     c.cameraDirection = cameraDirection;
@@ -213,7 +210,6 @@ void VardelIceRay(const VardelEntityRef& attackerRef, const V3& muzzle, const V3
     std::vector<VardelRayCandidate> list;
     VardelScanContext c;
     c.attacker = attacker;
-    c.kind = kVardelIce;
     c.time = time;
     c.cameraOrigin = cameraOrigin;
     c.cameraDirection = cameraDirection;

@@ -23,9 +23,7 @@ struct VardelRayCandidate {
 
 struct VardelScanContext {
     void* attacker = nullptr;
-    std::uint32_t kind = 0;
     V3 centre{0, 0, 0};
-    V3 direction{0, 0, 0};
     float radius = 0.0f;
     std::uint32_t time = 0;
     V3 cameraOrigin{0, 0, 0};
