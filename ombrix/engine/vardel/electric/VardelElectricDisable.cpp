@@ -227,16 +227,13 @@ void DrawElectricSparks(void* v, std::uint32_t t, bool strong) {
     const V3 h = Scale(Sub(box.max, box.min), 0.5f);
     if (!IsFinite(c) || !IsFinite(h) || !(h.x > 0.0f) || !(h.y > 0.0f) || !(h.z > 0.0f)) return;
 
-    const auto toWorld = [m](const V3& p) {
-        return Add(Add(Add(Scale(m->right, p.x), Scale(m->up, p.y)), Scale(m->at, p.z)), m->pos);
-    };
     const VardelSparkArcs arcs = ComputeVardelSparkArcs(c, h, t, strong);
     const auto lifeMs = static_cast<std::uint32_t>(arcs.life * 1000.0f + 0.5f);
     for (std::uint32_t a = 0; a < arcs.arcs; ++a)
         for (std::uint32_t i = 0; i + 1 < arcs.points; ++i)
-            AddVardelFlash(kVardelLightning, toWorld(arcs.point[a][i]), toWorld(arcs.point[a][i + 1]), t, lifeMs,
-                           arcs.width);
-    EmitVardelParticle(kVardelLightning, 2, toWorld(arcs.particle), V3{0, 0, 0.15f}, 0.18f, strong ? 0.24f : 0.1f,
+            AddVardelFlash(kVardelLightning, ToWorld(*m, arcs.point[a][i]), ToWorld(*m, arcs.point[a][i + 1]), t,
+                           lifeMs, arcs.width);
+    EmitVardelParticle(kVardelLightning, 2, ToWorld(*m, arcs.particle), V3{0, 0, 0.15f}, 0.18f, strong ? 0.24f : 0.1f,
                        strong ? 0.38f : 0.18f, PackVardelColour(180, 170, 255, 180));
 }
 

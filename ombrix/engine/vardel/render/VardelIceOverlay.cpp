@@ -31,10 +31,6 @@ void VardelOverlayBatch::Flush() {
 
 namespace {
 
-V3 ToWorld(const game::RwMatrix& m, const V3& p) {
-    return Add(Add(Add(Scale(m.right, p.x), Scale(m.up, p.y)), Scale(m.at, p.z)), m.pos);
-}
-
 // In front of the paint: toward the camera by the pull, measured from this vertex.
 V3 PullTowardCamera(const V3& p, const V3& camera) {
     const V3 d = Sub(p, camera);

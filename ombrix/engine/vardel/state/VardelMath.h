@@ -25,6 +25,11 @@ inline float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ?
 V3 SafeNormalize(float x, float y, float z);
 inline V3 SafeNormalize(const V3& v) { return SafeNormalize(v.x, v.y, v.z); }
 
+// A point in the matrix's space, in the world.
+inline V3 ToWorld(const game::RwMatrix& m, const V3& p) {
+    return Add(Add(Add(Scale(m.right, p.x), Scale(m.up, p.y)), Scale(m.at, p.z)), m.pos);
+}
+
 // Times in game milliseconds wrap; they are compared by signed difference.
 inline std::int32_t TimeDiff(std::uint32_t a, std::uint32_t b) { return static_cast<std::int32_t>(a - b); }
 

@@ -55,7 +55,7 @@ std::uint32_t CollectVardelTargetPoints(void* entity, V3 (&out)[9]) {
     for (std::uint32_t k = 0; k < 8; ++k) {
         const V3 local{mid.x + ((k & 1) ? half.x : -half.x), mid.y + ((k & 2) ? half.y : -half.y),
                        mid.z + ((k & 4) ? half.z : -half.z)};
-        const V3 world = Add(Add(Add(Scale(m->right, local.x), Scale(m->up, local.y)), Scale(m->at, local.z)), m->pos);
+        const V3 world = ToWorld(*m, local);
         if (IsFinite(world)) out[n++] = world;
     }
     return n;
