@@ -157,10 +157,8 @@ bool FireVardel(std::uint32_t kind, const V3& muzzle, const V3& direction, std::
             VardelIceRay(shooter, muzzle, d, time, cameraPosition, c);
             break;
         default: {
-            const std::uint32_t n = kind == kVardelFire ? 3 : 1;
-            std::uint32_t free = 0;
-            for (const VardelProjectile& p : s.projectiles) free += p.active == 0 ? 1u : 0u;
-            if (free < n) return false;
+            // IsVardelKindReady has seen this many free slots.
+            const std::uint32_t n = kVardelKinds[kind].projectileSlots;
             std::uint32_t launched = 0;
             for (VardelProjectile& p : s.projectiles) {
                 if (launched == n) break;
