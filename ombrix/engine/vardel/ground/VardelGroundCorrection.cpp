@@ -18,11 +18,6 @@ namespace {
 const VardelGroundGame* table = nullptr;
 constexpr std::uint32_t kDefaultFrameMs = 16;
 
-bool UsableHierarchy(const game::RpHAnimHierarchy* h) {
-    return h != nullptr && h->numNodes >= 1 && h->numNodes <= 128 && h->matrixArray != nullptr &&
-           h->nodeInfo != nullptr && (h->flags & game::kHierarchyFlagsNotPoseable) == 0;
-}
-
 VardelVictim* StruckRecordOf(void* ped) {
     for (VardelVictim& v : Vardels().victims)
         if (v.header.active && v.target.kind == kVardelTargetPed && v.target.entity == ped && v.handoffStarted &&
@@ -69,7 +64,7 @@ bool ApplyVardelGroundOffset(void* ped) {
     if (hit == nullptr && !(v.groundValid && std::fabs(v.groundOffset) >= 0.0001f)) return false;
 
     game::RpHAnimHierarchy* h = VardelGameTable().skinHierarchy(clump);
-    if (!UsableHierarchy(h)) return false;
+    if (!IsPoseableVardelHierarchy(h)) return false;
     if (game::ByteAt(ped, game::ped::kRenderFlags471) & game::ped::kRenderFlagUpdateBones) table->updateSkin(ped);
     const std::uint32_t t = table->now();
     if (!TakeSnapshot(v, clump, h, t)) return false;

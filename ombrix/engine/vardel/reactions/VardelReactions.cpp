@@ -316,8 +316,7 @@ V3 VardelVictimAnchor(const VardelVictim& v, void* target, std::uint32_t bone) {
     if (v.target.kind == kVardelTargetPed && ResolveVardelEntityRef(v.target) == target) {
         game::RpClump* clump = g.clump(target);
         game::RpHAnimHierarchy* h = clump != nullptr ? g.skinHierarchy(clump) : nullptr;
-        if (h != nullptr && h->numNodes >= 1 && h->numNodes <= 128 && h->matrixArray != nullptr &&
-            h->nodeInfo != nullptr && (h->flags & game::kHierarchyFlagsNotPoseable) == 0) {
+        if (IsPoseableVardelHierarchy(h)) {
             const V3 pedPosition = VardelEntityPosition(target);
             const std::uint32_t bones[2] = {bone, 1};
             for (std::uint32_t b : bones) {

@@ -35,6 +35,12 @@ inline std::int32_t TargetKindOfClass(std::uint8_t cls) {
     }
 }
 
+// A skin hierarchy whose bone matrices may be read and posed: 1 to 128 nodes, both arrays there.
+inline bool IsPoseableVardelHierarchy(const game::RpHAnimHierarchy* h) {
+    return h != nullptr && h->numNodes >= 1 && h->numNodes <= 128 && h->matrixArray != nullptr &&
+           h->nodeInfo != nullptr && (h->flags & game::kHierarchyFlagsNotPoseable) == 0;
+}
+
 // The matrix position, or the placement's without a matrix.
 V3 VardelEntityPosition(const void* entity);
 
