@@ -214,8 +214,7 @@ void DrawElectricSparks(void* v, std::uint32_t t, bool strong) {
     const VardelGame& g = VardelGameTable();
     const game::RwMatrix* m = g.matrix(v);
     if (m == nullptr || g.clump(v) == nullptr) return;
-    if (!(game::ByteAt(v, game::entity::kFlags1C) & game::entity::kFlagVisible) ||
-        (game::ByteAt(v, game::entity::kFlags1E) & game::entity::kFlagOffscreen)) return;
+    if (!IsShown(v)) return;
     if (HeldByQuelloth(v)) return;
     V3 camera, right;
     if (!g.camera(camera, right)) return;

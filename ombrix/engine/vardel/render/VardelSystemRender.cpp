@@ -29,12 +29,6 @@ float DistanceSquared(const V3& a, const V3& b) {
     return Dot(d, d);
 }
 
-// Visible, and not hidden by the portal weapon's own drawing.
-bool IsShown(const void* entity) {
-    return (game::ByteAt(entity, game::entity::kFlags1C) & game::entity::kFlagVisible) != 0 &&
-           (game::ByteAt(entity, game::entity::kFlags1E) & game::entity::kFlagOffscreen) == 0;
-}
-
 void TakeCameraSnapshot(VardelSystem& s, const VardelRenderGame& g, const V3& camera, std::uint32_t now) {
     bool frozen = false;
     for (const VardelVictim& v : s.victims) {

@@ -19,6 +19,11 @@ inline std::uint8_t EntityArea(const void* e) { return game::ByteAt(e, game::ent
 inline bool IsFlaggedForRemoval(const void* e) { return (game::ByteAt(e, game::entity::kFlags1D) & 0x08) != 0; }
 inline float PedHealth(const void* e) { return game::FieldValue<float>(e, game::ped::kHealth); }
 inline float VehicleHealth(const void* e) { return game::FieldValue<float>(e, game::vehicle::kHealth); }
+// Visible, and not hidden by the portal weapon's own drawing.
+inline bool IsShown(const void* e) {
+    return (game::ByteAt(e, game::entity::kFlags1C) & game::entity::kFlagVisible) != 0 &&
+           (game::ByteAt(e, game::entity::kFlags1E) & game::entity::kFlagOffscreen) == 0;
+}
 inline bool IsAlive(float health) { return std::isfinite(health) && health > 0.0f; }
 inline V3 MoveSpeed(const void* e) { return game::FieldValue<V3>(e, game::physical::kMoveSpeed); }
 // The area rule: a stored area matches, and 13 is accepted from anywhere.
