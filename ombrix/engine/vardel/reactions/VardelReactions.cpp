@@ -32,9 +32,7 @@ void MarkCommitted(VardelVictim& v, std::uint32_t t) {
         h.queuedTime = t;
         if (h.kind == kVardelIce && TimeDiff(t + 1600, h.endTime) > 0) h.endTime = t + 1600;
     } else if (h.kind == kVardelFire) {
-        const std::int32_t elapsed = TimeDiff(t, h.startTime);
-        const std::uint32_t s = elapsed > 0 ? static_cast<std::uint32_t>(elapsed) / 1000u : 0u;
-        h.burnSeconds = s < 8 ? s : 8;
+        h.burnSeconds = h.BurnSecondsAt(t);
     }
 }
 

@@ -21,15 +21,19 @@ float VardelReactionHeader::DueDamage(std::uint32_t t, bool alive) const {
         return static_cast<float>(hitCount) * kVardelFirstHitDamage[targetKind][kind];
     }
     if (kind == kVardelFire && damageQueued) {
-        const std::int32_t elapsed = TimeDiff(t, startTime);
-        std::uint32_t s = elapsed > 0 ? static_cast<std::uint32_t>(elapsed) / 1000u : 0u;
-        if (s > 8) s = 8;
+        const std::uint32_t s = BurnSecondsAt(t);
         if (s > burnSeconds) {
             static constexpr float kPerSecond[3] = {7.5f, 30.0f, 20.0f};
             return static_cast<float>(s - burnSeconds) * kPerSecond[targetKind];
         }
     }
     return 0.0f;
+}
+
+std::uint32_t VardelReactionHeader::BurnSecondsAt(std::uint32_t t) const {
+    const std::int32_t elapsed = TimeDiff(t, startTime);
+    const std::uint32_t s = elapsed > 0 ? static_cast<std::uint32_t>(elapsed) / 1000u : 0u;
+    return s < 8 ? s : 8;
 }
 
 std::uint32_t VardelReactionHeader::IceTintAlpha(std::uint32_t t) const {

@@ -73,6 +73,8 @@ struct VardelReactionHeader {
     // The damage due at t: the first hit once effectTime is reached, then fire's burn per whole
     // second (up to 8); 0 otherwise.
     float DueDamage(std::uint32_t t, bool alive) const;
+    // Whole seconds from the start to t, 0 before it and at most 8: the burn seconds due by t.
+    std::uint32_t BurnSecondsAt(std::uint32_t t) const;
     // The frozen vehicle's tint, 0..50.
     std::uint32_t IceTintAlpha(std::uint32_t t) const;
 };
