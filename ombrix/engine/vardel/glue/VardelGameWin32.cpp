@@ -25,10 +25,6 @@ namespace ombrix {
 namespace {
 
 game::CEntity* E(void* p) { return static_cast<game::CEntity*>(p); }
-template <class T>
-T Ptr(const void* base, std::uint32_t offset) {
-    return reinterpret_cast<T>(game::FieldAt<std::uintptr_t>(base, offset));
-}
 
 game::Pool Pool(std::uint32_t kind) {
     static constexpr std::uint32_t kPointers[3] = {game::kPedPoolPointer, game::kVehiclePoolPointer,
@@ -40,9 +36,9 @@ void* EventPool() { return game::ReadGame<void*>(game::kEventPoolPointer); }
 void* TakeEvent(void* pool) { return game::TakeEventPoolEntry(static_cast<game::EventPool*>(pool)); }
 void GiveEvent(void* entry) { game::GiveEventPoolEntry(static_cast<game::CEvent*>(entry)); }
 
-const game::RwMatrix* Matrix(const void* e) { return Ptr<const game::RwMatrix*>(e, game::entity::kMatrix); }
-game::RpClump* Clump(const void* e) { return Ptr<game::RpClump*>(e, game::entity::kClump); }
-void* Intelligence(const void* ped) { return Ptr<void*>(ped, game::ped::kIntelligence); }
+const game::RwMatrix* Matrix(const void* e) { return game::PointerAt<const game::RwMatrix>(e, game::entity::kMatrix); }
+game::RpClump* Clump(const void* e) { return game::PointerAt<game::RpClump>(e, game::entity::kClump); }
+void* Intelligence(const void* ped) { return game::PointerAt<void>(ped, game::ped::kIntelligence); }
 
 game::RwV3d BoundCentre(void* e) {
     game::RwV3d out{0, 0, 0};
@@ -124,7 +120,7 @@ void MovingList(void* e) { game::AddToMovingList(E(e)); }
 bool ForceTarget(const void* e) { return weaponlib::IsForceTargetValid(e); }
 bool HeldByQuelloth(void* vehicle) { return Seams().isVehicleHeldByQuelloth(vehicle); }
 bool Camera(game::RwV3d& position, game::RwV3d& right) {
-    const game::RwMatrix* m = Ptr<const game::RwMatrix*>(game::TheCamera(), game::camera::kMatrix);
+    const game::RwMatrix* m = game::PointerAt<const game::RwMatrix>(game::TheCamera(), game::camera::kMatrix);
     if (m == nullptr) return false;
     position = m->pos;
     right = m->right;

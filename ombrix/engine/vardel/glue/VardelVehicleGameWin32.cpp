@@ -15,12 +15,8 @@ namespace ombrix {
 
 namespace {
 
-void* PointerAt(const void* base, std::uint32_t offset) {
-    return reinterpret_cast<void*>(game::FieldAt<std::uintptr_t>(base, offset));
-}
-
 game::CTaskManager* TaskManager(void* ped) {
-    void* intelligence = PointerAt(ped, game::ped::kIntelligence);
+    void* intelligence = game::PointerAt<void>(ped, game::ped::kIntelligence);
     return intelligence != nullptr ? reinterpret_cast<game::CTaskManager*>(static_cast<std::uint8_t*>(intelligence) +
                                                                             game::intelligence::kTaskManager)
                                    : nullptr;
@@ -53,10 +49,11 @@ const VardelVehicleGame kVehicleGame = {
         }
     },
     [](const void* vehicle, std::uint32_t seat) -> void* {
-        return PointerAt(vehicle, seat == 0 ? game::vehicle::kDriver : game::vehicle::kPassengers + (seat - 1) * 4);
+        return game::PointerAt<void>(vehicle,
+                                     seat == 0 ? game::vehicle::kDriver : game::vehicle::kPassengers + (seat - 1) * 4);
     },
-    [](const void* ped) { return PointerAt(ped, game::ped::kVehicle); },
-    [](const void* task) { return PointerAt(task, game::vehicle_task::kVehicle); },
+    [](const void* ped) { return game::PointerAt<void>(ped, game::ped::kVehicle); },
+    [](const void* task) { return game::PointerAt<void>(task, game::vehicle_task::kVehicle); },
 };
 
 }  // namespace
