@@ -7,7 +7,6 @@
 #include "ombrix/engine/quelloth/QuellothGame.h"
 #include "ombrix/engine/quelloth/capture/QuellothCaptures.h"
 #include "ombrix/engine/quelloth/state/QuellothEntity.h"
-#include "weaponlib/guards/PoolSlot.h"
 
 namespace ombrix {
 
@@ -142,10 +141,7 @@ bool IsProtectedVehicle(void* vehicle) noexcept {
 }
 
 bool IsCapturableObject(void* object) noexcept {
-    game::Pool* pool = ObjectPool();
-    if (object == nullptr || pool == nullptr) return false;
-    const std::int32_t handle = weaponlib::PoolHandleOf(*pool, game::kObjectSize, object);
-    if (handle < 0 || weaponlib::ResolvePoolHandle(*pool, game::kObjectSize, handle) != object) return false;
+    if (object == nullptr || !IsLivePoolSlot(ObjectPool(), game::kObjectSize, object)) return false;
     if (EntityType(object) != game::entity::kTypeObject) return false;
     if (HasBit(object, game::entity::kFlags1D, game::entity::kFlagRemoveFromWorld | game::entity::kFlagExcluded)) {
         return false;
@@ -174,12 +170,7 @@ bool IsCapturableObject(void* object) noexcept {
     void* dummy = game::PointerAt<void>(object, of::kDummy);
     if (dummy != nullptr) {
         if (createdBy != 1) return false;
-        game::Pool* dummies = game.PoolOf(QuellothPoolKind::Dummies);
-        if (dummies == nullptr) return false;
-        const std::int32_t dummyHandle = weaponlib::PoolHandleOf(*dummies, game::kDummySize, dummy);
-        if (dummyHandle < 0 || weaponlib::ResolvePoolHandle(*dummies, game::kDummySize, dummyHandle) != dummy) {
-            return false;
-        }
+        if (!IsLivePoolSlot(game.PoolOf(QuellothPoolKind::Dummies), game::kDummySize, dummy)) return false;
         if (EntityType(dummy) != game::entity::kTypeDummy || IsFlaggedForRemoval(dummy)) return false;
         if (game::FieldValue<std::int16_t>(dummy, game::entity::kModelIndex) != model) return false;
     }

@@ -28,9 +28,7 @@ std::uint32_t EntityRefSlotSize(std::uint32_t kind) {
 }
 
 bool IsLivePoolSlot(const game::Pool* pool, std::uint32_t slotSize, const void* entity) {
-    if (pool == nullptr || pool->byteMap == nullptr) return false;
-    const std::int32_t index = weaponlib::PoolEntryIndex(pool->objects, pool->size, slotSize, entity);
-    return index >= 0 && pool->byteMap[index] >= 0;
+    return pool != nullptr && weaponlib::PoolHandleOf(*pool, slotSize, entity) >= 0;
 }
 
 bool ReferenceListHolds(const void* entity, const void* variable) {
@@ -64,15 +62,11 @@ EntityRef EntityRef::Make(void* e) noexcept {
         default: return r;
     }
     game::Pool* pool = CurrentQuellothGame().PoolOf(PoolKindOf(kind));
-    if (pool == nullptr || pool->objects == nullptr || pool->byteMap == nullptr || pool->size <= 0) return r;
-    const auto base = reinterpret_cast<std::intptr_t>(pool->objects);
-    const auto at = reinterpret_cast<std::intptr_t>(e);
-    const std::intptr_t index = (at - base) / static_cast<std::intptr_t>(EntityRefSlotSize(kind));
-    if (index < 0 || index >= pool->size) return r;
-    const std::int8_t flag = pool->byteMap[index];
-    if (flag < 0) return r;
+    if (pool == nullptr) return r;
+    const std::int32_t handle = weaponlib::PoolHandleOf(*pool, EntityRefSlotSize(kind), e);
+    if (handle < 0) return r;
     r.kind = kind;
-    r.handle = static_cast<std::int32_t>(index << 8) | static_cast<std::uint8_t>(flag);
+    r.handle = handle;
     r.entity = e;
     r.pool = pool;
     r.poolObjects = pool->objects;
@@ -86,13 +80,7 @@ void* EntityRef::Resolve(const EntityRef& r, bool allowFlaggedForRemoval) noexce
     if (pool == nullptr || pool != r.pool || pool->objects != r.poolObjects || pool->byteMap != r.poolFlags) {
         return nullptr;
     }
-    const std::int32_t index = r.handle >> 8;
-    if (index < 0 || index >= pool->size) return nullptr;
-    if (static_cast<std::uint8_t>(pool->byteMap[index]) != static_cast<std::uint8_t>(r.handle & 0xFF)) return nullptr;
-    if (pool->objects + static_cast<std::size_t>(index) * EntityRefSlotSize(r.kind) !=
-        static_cast<std::uint8_t*>(r.entity)) {
-        return nullptr;
-    }
+    if (weaponlib::ResolvePoolHandle(*pool, EntityRefSlotSize(r.kind), r.handle) != r.entity) return nullptr;
     if (!allowFlaggedForRemoval && IsFlaggedForRemoval(r.entity)) return nullptr;
     return r.entity;
 }
