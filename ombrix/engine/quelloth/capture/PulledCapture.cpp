@@ -58,9 +58,7 @@ void DrivePullAnimation(QuellothCapture& capture, void* ped, std::uint32_t now) 
 bool IsSwallowable(const QuellothCapture& capture, void* ped, std::uint32_t now) {
     if (!capture.damageDone || now - capture.captureMs < kSwallowMs || PedHealth(ped) > 0.0f) return false;
     if (!IsLivePoolSlot(PedPool(), game::kPedSize, ped)) return false;
-    const std::int32_t type = game::FieldValue<std::int32_t>(ped, game::ped::kPedType);
-    return game::FieldValue<std::uint32_t>(ped, game::ped::kPlayerData) == 0 && type != 0 && type != 1 &&
-           game::ByteAt(ped, game::ped::kCreatedBy) == 1 && !HasBit(ped, game::ped::kStateFlags46D, 0x01) &&
+    return IsPopulationPed(ped) && !HasBit(ped, game::ped::kStateFlags46D, 0x01) &&
            game::FieldValue<std::uint32_t>(ped, game::physical::kAttachedTo) == 0 &&
            !HasBit(ped, game::entity::kFlags1D, game::entity::kFlagExcluded);
 }

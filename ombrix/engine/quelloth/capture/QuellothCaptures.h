@@ -17,6 +17,8 @@ inline constexpr float kPullRange = 8.334f;
 inline constexpr float kPortalBlow = 100000.0f;
 inline constexpr std::uint32_t kPortalWeaponType = 51;
 
+// A ped of the game's own population (not a player, not scripted).
+bool IsPopulationPed(const void* ped) noexcept;
 bool IsQuellothTargetEligible(void* entity, const QuellothPortal& portal, bool allowDead) noexcept;
 bool IsProtectedVehicle(void* vehicle) noexcept;
 bool IsCapturableObject(void* object) noexcept;

@@ -23,17 +23,16 @@ std::uint32_t Word(const void* e, std::uint32_t offset) { return game::FieldValu
 bool IsLivePed(const void* ped) { return IsLivePoolSlot(PedPool(), game::kPedSize, ped); }
 bool IsLiveVehicle(const void* v) { return IsLivePoolSlot(VehiclePool(), game::kVehicleSize, v); }
 
-// A ped of the game's own population (not a player, not scripted).
-bool IsPopulationPed(const void* ped) {
-    const std::int32_t type = game::FieldValue<std::int32_t>(ped, pf::kPedType);
-    return Word(ped, pf::kPlayerData) == 0 && type != 0 && type != 1 && game::ByteAt(ped, pf::kCreatedBy) == 1;
-}
-
 void* Seat(const void* vehicle, std::uint32_t seat) {
     return game::PointerAt<void>(vehicle, seat == 0 ? vf::kDriver : vf::kPassengers + (seat - 1) * 4);
 }
 
 }  // namespace
+
+bool IsPopulationPed(const void* ped) noexcept {
+    const std::int32_t type = game::FieldValue<std::int32_t>(ped, pf::kPedType);
+    return Word(ped, pf::kPlayerData) == 0 && type != 0 && type != 1 && game::ByteAt(ped, pf::kCreatedBy) == 1;
+}
 
 void* VehicleSeat(const void* vehicle, std::uint32_t seat) { return Seat(vehicle, seat); }
 
@@ -95,9 +94,7 @@ bool IsRemovableVehicle(void* vehicle) noexcept {
     for (std::uint32_t seat = 0; seat < kSeatCount; ++seat) {
         void* ped = Seat(vehicle, seat);
         if (ped == nullptr) continue;
-        if (!IsLivePed(ped) || game::ByteAt(ped, pf::kCreatedBy) != 1 || IsFlaggedForRemoval(ped)) return false;
-        const std::int32_t type = game::FieldValue<std::int32_t>(ped, pf::kPedType);
-        if (Word(ped, pf::kPlayerData) != 0 || type == 0 || type == 1) return false;
+        if (!IsLivePed(ped) || !IsPopulationPed(ped) || IsFlaggedForRemoval(ped)) return false;
         const std::int32_t state = game::FieldValue<std::int32_t>(ped, pf::kPedState);
         if (state != pf::kStateDriving && state != pf::kStatePassenger) return false;
     }
