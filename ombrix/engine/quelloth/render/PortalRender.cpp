@@ -133,14 +133,10 @@ void RenderQuelloth(std::uint32_t nowMs) noexcept {
         const float k = PortalGrowth(static_cast<std::int32_t>(nowMs - portal.openMs));
         if (k > 0.0f) DrawVortex(s, portal, cam, t, k);
     }
+    game::RwIm3DVertex vertices[6];
     for (const EffectParticle& p : s.particles.particles) {
-        if (!p.active) continue;
-        const AtlasFrame frame = ComputeAtlasFrame(p);
-        if (!(frame.alpha > 0.0f)) continue;
-        const std::uint32_t colour = (p.colour & 0x00FFFFFFu) | static_cast<std::uint32_t>(frame.alpha) << 24;
-        DrawQuellothBillboard({p.position[0], p.position[1], p.position[2]},
-                              p.kind == 3 ? s.smokeTexture : s.ringTexture, colour, p.additive != 0, frame.size,
-                              p.rotation);
+        if (!p.active || !BuildParticleBillboard(p, ComputeAtlasFrame(p), cam.right, cam.up, true, vertices)) continue;
+        game.DrawTriangles(vertices, 6, RasterOf(p.kind == 3 ? s.smokeTexture : s.ringTexture), p.additive != 0);
     }
     game.EndPortalRenderStates();
 }
