@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "game/RenderWare.h"
+#include "ombrix/engine/quelloth/QuellothGame.h"
 #include "ombrix/engine/quelloth/state/QuellothState.h"
 
 namespace ombrix {
@@ -26,8 +27,9 @@ void EndHeldEntityRender() noexcept;
 
 void DrawQuellothQuad(const game::RwV3d (&corners)[4], game::RwTexture* texture, std::uint32_t colour,
                       bool additive) noexcept;
-void DrawQuellothBillboard(const game::RwV3d& centre, game::RwTexture* texture, std::uint32_t colour, bool additive,
-                           float size, float angle) noexcept;
+// Faces the given camera (the one the frame read once).
+void DrawQuellothBillboard(const QuellothCamera& camera, const game::RwV3d& centre, game::RwTexture* texture,
+                           std::uint32_t colour, bool additive, float size, float angle) noexcept;
 void RenderQuelloth(std::uint32_t nowMs) noexcept;
 
 // The open portal's size factor: grows in 350 ms, fades in its last 650 ms; 0 before the opening.

@@ -35,8 +35,8 @@ void Ribbon(const game::RwV3d& p0, const game::RwV3d& p1, float halfWidth, const
 }
 
 void DrawOrb(const QuellothState& s, const QuellothPortal& portal, const QuellothCamera& cam, float t) {
-    DrawQuellothBillboard(portal.position, s.ringTexture, PortalColour(170, 90, 255, 210), true, 0.5f, 7.0f * t);
-    DrawQuellothBillboard(portal.position, s.coreTexture, PortalColour(0, 0, 0, 240), false, 0.18f, -2.0f * t);
+    DrawQuellothBillboard(cam, portal.position, s.ringTexture, PortalColour(170, 90, 255, 210), true, 0.5f, 7.0f * t);
+    DrawQuellothBillboard(cam, portal.position, s.coreTexture, PortalColour(0, 0, 0, 240), false, 0.18f, -2.0f * t);
     const game::RwV3d tail = Sub(portal.position, Scale(portal.direction, 0.75f));
     Ribbon(tail, portal.position, 0.05f, cam.position, s.tendrilTexture, PortalColour(190, 95, 255, 190));
 }
@@ -44,10 +44,10 @@ void DrawOrb(const QuellothState& s, const QuellothPortal& portal, const Quellot
 void DrawVortex(const QuellothState& s, const QuellothPortal& portal, const QuellothCamera& cam, float t, float k) {
     QuellothGame& game = CurrentQuellothGame();
     const game::RwV3d& c = portal.position;
-    DrawQuellothBillboard(c, s.smokeTexture, PortalColour(82, 21, 135, 95), true, 4.8f * k, 0.75f * t);
-    DrawQuellothBillboard(c, s.ringTexture, PortalColour(170, 85, 255, 220), true, 3.2f * k, 1.1f * t);
-    DrawQuellothBillboard(c, s.ringTexture, PortalColour(115, 35, 240, 170), true, 2.5f * k, -1.8f * t);
-    DrawQuellothBillboard(c, s.coreTexture, PortalColour(0, 0, 0, 255), false, 1.85f * k, 0.0f);
+    DrawQuellothBillboard(cam, c, s.smokeTexture, PortalColour(82, 21, 135, 95), true, 4.8f * k, 0.75f * t);
+    DrawQuellothBillboard(cam, c, s.ringTexture, PortalColour(170, 85, 255, 220), true, 3.2f * k, 1.1f * t);
+    DrawQuellothBillboard(cam, c, s.ringTexture, PortalColour(115, 35, 240, 170), true, 2.5f * k, -1.8f * t);
+    DrawQuellothBillboard(cam, c, s.coreTexture, PortalColour(0, 0, 0, 255), false, 1.85f * k, 0.0f);
     for (int i = 0; i < 6; ++i) {
         game::RwV3d previous{};
         for (int j = 0; j < 10; ++j) {
@@ -79,7 +79,7 @@ void DrawVortex(const QuellothState& s, const QuellothPortal& portal, const Quel
         weaponlib::SinCosF(angle, sn, cs);
         const game::RwV3d centre = Add(c, Scale(Add(Scale(cam.right, cs), Scale(cam.up, sn)), radius));
         const auto alpha = static_cast<std::uint32_t>(160.0f * k);
-        DrawQuellothBillboard(centre, nullptr, PortalColour(58, 41, 66, alpha), false, 0.04f + 0.06f * (1.0f - f),
+        DrawQuellothBillboard(cam, centre, nullptr, PortalColour(58, 41, 66, alpha), false, 0.04f + 0.06f * (1.0f - f),
                               angle);
     }
     game.AddPointLight(c, 4.5f * k, 0.42f, 0.07f, 0.9f);
@@ -101,9 +101,8 @@ void DrawQuellothQuad(const game::RwV3d (&c)[4], game::RwTexture* texture, std::
     CurrentQuellothGame().DrawTriangles(v, 6, RasterOf(texture), additive);
 }
 
-void DrawQuellothBillboard(const game::RwV3d& centre, game::RwTexture* texture, std::uint32_t colour, bool additive,
-                           float size, float angle) noexcept {
-    const QuellothCamera cam = CurrentQuellothGame().Camera();
+void DrawQuellothBillboard(const QuellothCamera& cam, const game::RwV3d& centre, game::RwTexture* texture,
+                           std::uint32_t colour, bool additive, float size, float angle) noexcept {
     float s;
     float c;
     weaponlib::SinCosF(angle, s, c);
