@@ -45,44 +45,23 @@ void EmitPortalParticles(QuellothPortal& portal, std::uint32_t nowMs) noexcept {
     if (nowMs - portal.lastEmitMs < kParticleIntervalMs) return;
     portal.lastEmitMs = nowMs;
     auto& ring = TheQuellothState().particles;
-    EffectParticle p;
-    p.atlasColumns = 1;
-    p.atlasRows = 1;
     if (portal.state == kPortalFlying) {
-        p.kind = 2;
-        p.position[0] = portal.position.x;
-        p.position[1] = portal.position.y;
-        p.position[2] = portal.position.z;
-        p.life = 0.18f;
-        p.sizeStart = 0.3f;
-        p.sizeEnd = 0.08f;
-        p.colour = PortalColour(155, 65, 255, 210);
-        p.additive = 1;
-        ring.Emit(p);
+        ring.Emit(MakeEffectParticle(2, portal.position, game::RwV3d{0.0f, 0.0f, 0.0f}, 0.18f, 0.3f, 0.08f,
+                                     PortalColour(155, 65, 255, 210), 1, 1, true));
         return;
     }
     const float t = static_cast<float>(nowMs - portal.openMs) * 0.001f;
     const float a0 = 2.6f * t;
     const float radius = 2.2f + 0.3f * static_cast<float>(weaponlib::Sin(t));
-    p.kind = 3;
-    p.life = 0.65f;
-    p.sizeStart = 0.23f;
-    p.sizeEnd = 0.03f;
-    p.colour = PortalColour(112, 40, 175, 150);
-    p.additive = 0;
     for (int i = 0; i < 3; ++i) {
         const float a = a0 + static_cast<float>(i) * 2.0943949f;
         float s;
         float c;
         weaponlib::SinCosF(a, s, c);
         const float w = 0.12f * static_cast<float>(weaponlib::Sin(3.0f * a));
-        const float dir[3] = {c, s, w};
-        const float centre[3] = {portal.position.x, portal.position.y, portal.position.z};
-        for (int k = 0; k < 3; ++k) {
-            p.position[k] = centre[k] + dir[k] * radius;
-            p.velocity[k] = dir[k] * -2.0f;
-        }
-        ring.Emit(p);
+        const game::RwV3d dir{c, s, w};
+        ring.Emit(MakeEffectParticle(3, Add(portal.position, Scale(dir, radius)), Scale(dir, -2.0f), 0.65f, 0.23f,
+                                     0.03f, PortalColour(112, 40, 175, 150), 1, 1, false));
     }
 }
 
