@@ -112,13 +112,13 @@ void ZimbleBombWorld::StepFlight(ZimbleBomb& bomb, std::uint32_t nowMs, float dt
     const float step = std::isfinite(dt) ? std::clamp(dt, 0.0f, kLongestStep) : 0.0f;
     const std::uint32_t substeps = std::max(1u, static_cast<std::uint32_t>(std::ceil(step / kSubstepSeconds)));
     const float h = step / static_cast<float>(substeps);
+    ZimblePed owner;
+    void* const ignored = game.PedByHandle(bomb.ownerHandle, owner) ? owner.ped : nullptr;
     for (std::uint32_t i = 0; i < substeps && bomb.state == kZimbleFlying; ++i) {
         game::RwV3d& p = bomb.position;
         game::RwV3d& v = bomb.velocity;
         v.z -= kGravity * h;
         const game::RwV3d next{p.x + v.x * h, p.y + v.y * h, p.z + v.z * h};
-        ZimblePed owner;
-        void* ignored = game.PedByHandle(bomb.ownerHandle, owner) ? owner.ped : nullptr;
         game::RwV3d hit{};
         game::RwV3d n{};
         if (!LineTest(p, next, ignored, hit, n)) {
