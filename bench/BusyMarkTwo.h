@@ -35,11 +35,20 @@ struct DrawCounts {
     std::uintptr_t states[32] = {};
 };
 
+// The render states have no context: they go to the counts whose renderer was made last.
+inline DrawCounts* countedStates = nullptr;
+inline constexpr ombrix::RenderStateAccess kCountedStates{
+    [](std::int32_t s, std::uint32_t& v) {
+        v = static_cast<std::uint32_t>(countedStates->states[s & 31]);
+        return true;
+    },
+    [](std::int32_t s, std::uintptr_t v) { countedStates->states[s & 31] = v; }};
+
 inline ombrix::WorldRenderer CountingRenderer(DrawCounts& counts) {
+    countedStates = &counts;
     ombrix::WorldRenderer r;
     r.context = &counts;
-    r.getState = [](void* c, std::int32_t s) { return static_cast<DrawCounts*>(c)->states[s & 31]; };
-    r.setState = [](void* c, std::int32_t s, std::uintptr_t v) { static_cast<DrawCounts*>(c)->states[s & 31] = v; };
+    r.states = &kCountedStates;
     r.transform = [](void* c, game::RwIm3DVertex* v, std::uint32_t n, std::uint32_t) {
         benchmark::DoNotOptimize(v);
         static_cast<DrawCounts*>(c)->vertices += n;

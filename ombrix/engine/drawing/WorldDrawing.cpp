@@ -39,22 +39,24 @@ void Draw(const WorldRenderer& renderer, game::RwIm3DVertex (&vertices)[6]) {
 }
 
 void SetState(const WorldRenderer& renderer, std::int32_t state, std::uintptr_t value) {
-    renderer.setState(renderer.context, state, value);
+    renderer.states->set(state, value);
+}
+
+// The effects' states, but additive: tracers and particles add light unless a particle says otherwise.
+void SetWorldRenderStates(const RenderStateAccess& access) {
+    access.set(game::rwRENDERSTATEZWRITEENABLE, 0);
+    access.set(game::rwRENDERSTATEZTESTENABLE, 1);
+    access.set(game::rwRENDERSTATEVERTEXALPHAENABLE, 1);
+    access.set(game::rwRENDERSTATESRCBLEND, game::rwBLENDSRCALPHA);
+    access.set(game::rwRENDERSTATEDESTBLEND, game::rwBLENDONE);
+    access.set(game::rwRENDERSTATECULLMODE, game::rwCULLMODECULLNONE);
+    access.set(game::rwRENDERSTATEFOGENABLE, 0);
+    access.set(game::rwRENDERSTATETEXTUREFILTER, game::rwFILTERLINEAR);
+    access.set(game::rwRENDERSTATETEXTUREADDRESSU, game::rwTEXTUREADDRESSCLAMP);
+    access.set(game::rwRENDERSTATETEXTUREADDRESSV, game::rwTEXTUREADDRESSCLAMP);
 }
 
 }  // namespace
-
-SavedWorldRenderStates::SavedWorldRenderStates(const WorldRenderer& renderer) : renderer_(renderer) {
-    for (std::size_t i = 0; i < kEffectRenderStateCount; ++i) {
-        saved_[i] = renderer_.getState(renderer_.context, kEffectRenderStates[i]);
-    }
-}
-
-SavedWorldRenderStates::~SavedWorldRenderStates() {
-    for (std::size_t i = 0; i < kEffectRenderStateCount; ++i) {
-        renderer_.setState(renderer_.context, kEffectRenderStates[i], saved_[i]);
-    }
-}
 
 game::RwV3d TracerSide(const WeaponTracer& tracer, const game::RwV3d& camera) {
     const game::RwV3d start = ToRw(tracer.start);
@@ -87,17 +89,7 @@ void BuildTracerVertices(const WeaponTracer& tracer, const game::RwV3d& camera, 
 }
 
 void DrawWeaponWorld(const WorldScene& scene, const WorldCamera& camera, const WorldRenderer& renderer) {
-    const SavedWorldRenderStates saved(renderer);
-    SetState(renderer, game::rwRENDERSTATEZWRITEENABLE, 0);
-    SetState(renderer, game::rwRENDERSTATEZTESTENABLE, 1);
-    SetState(renderer, game::rwRENDERSTATEVERTEXALPHAENABLE, 1);
-    SetState(renderer, game::rwRENDERSTATESRCBLEND, game::rwBLENDSRCALPHA);
-    SetState(renderer, game::rwRENDERSTATEDESTBLEND, game::rwBLENDONE);
-    SetState(renderer, game::rwRENDERSTATECULLMODE, game::rwCULLMODECULLNONE);
-    SetState(renderer, game::rwRENDERSTATEFOGENABLE, 0);
-    SetState(renderer, game::rwRENDERSTATETEXTUREFILTER, game::rwFILTERLINEAR);
-    SetState(renderer, game::rwRENDERSTATETEXTUREADDRESSU, game::rwTEXTUREADDRESSCLAMP);
-    SetState(renderer, game::rwRENDERSTATETEXTUREADDRESSV, game::rwTEXTUREADDRESSCLAMP);
+    const RenderStateScope saved(*renderer.states, &SetWorldRenderStates);
 
     game::RwIm3DVertex vertices[6];
     for (const WeaponTracer& tracer : scene.tracers) {

@@ -19,8 +19,7 @@ namespace ombrix {
 
 struct WorldRenderer {
     void* context = nullptr;
-    std::uintptr_t (*getState)(void* context, std::int32_t state) = nullptr;
-    void (*setState)(void* context, std::int32_t state, std::uintptr_t value) = nullptr;
+    const RenderStateAccess* states = nullptr;
     bool (*transform)(void* context, game::RwIm3DVertex* vertices, std::uint32_t count, std::uint32_t flags) = nullptr;
     void (*renderTriangles)(void* context) = nullptr;
     void (*end)(void* context) = nullptr;
@@ -33,20 +32,6 @@ inline constexpr std::uint32_t kWorldVertexFlags = game::rwIM3D_VERTEXUV | game:
 inline constexpr std::uint32_t kProjectileCoronaBase = 0x4F4D2000;
 inline constexpr std::uint32_t kMaxProjectileLights = 16;
 inline constexpr float kProjectileLightRangeSquared = 6400.0f;
-
-// Saves the eleven effect states (kEffectRenderStates, in that order) through the renderer on
-// construction and writes them back in the same order on destruction.
-class SavedWorldRenderStates {
-public:
-    explicit SavedWorldRenderStates(const WorldRenderer& renderer);
-    ~SavedWorldRenderStates();
-    SavedWorldRenderStates(const SavedWorldRenderStates&) = delete;
-    SavedWorldRenderStates& operator=(const SavedWorldRenderStates&) = delete;
-
-private:
-    const WorldRenderer& renderer_;
-    std::uintptr_t saved_[kEffectRenderStateCount] = {};
-};
 
 struct WorldCamera {
     game::RwV3d position{};

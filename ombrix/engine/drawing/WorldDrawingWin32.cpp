@@ -15,16 +15,6 @@ namespace ombrix {
 
 namespace {
 
-std::uintptr_t GetState(void*, std::int32_t state) {
-    std::uintptr_t value = 0;
-    game::RwRenderStateGet(state, &value);
-    return value;
-}
-
-void SetState(void*, std::int32_t state, std::uintptr_t value) {
-    game::RwRenderStateSet(state, reinterpret_cast<void*>(value));
-}
-
 bool Transform(void*, game::RwIm3DVertex* vertices, std::uint32_t count, std::uint32_t flags) {
     return game::RwIm3DTransform(vertices, count, nullptr, flags) != nullptr;
 }
@@ -50,8 +40,8 @@ void Corona(void*, std::uint32_t id, const game::RwV3d& position) {
 
 void PointLight(void*, const game::RwV3d& position) { game::AddPointLight(position, 2.4f, 0.16f, 0.85f, 0.07f); }
 
-constexpr WorldRenderer kGameRenderer{nullptr, &GetState, &SetState, &Transform, &RenderTriangles, &End, &Corona,
-                                      &PointLight};
+const WorldRenderer kGameRenderer{nullptr, &GameRenderStateAccess(), &Transform, &RenderTriangles, &End, &Corona,
+                                  &PointLight};
 
 std::uintptr_t RasterOf(const game::RwTexture* texture) {
     return texture != nullptr ? reinterpret_cast<std::uintptr_t>(game::RwTextureGetRaster(texture)) : 0u;

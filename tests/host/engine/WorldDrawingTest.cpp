@@ -33,14 +33,23 @@ struct Recorder {
     bool transformSucceeds = true;
     bool transformThrows = false;
 
+    // The device's render states have no context: they go to the recorder whose renderer was made last.
+    static inline Recorder* current = nullptr;
+    static constexpr ombrix::RenderStateAccess kStates{
+        [](std::int32_t s, std::uint32_t& v) {
+            v = static_cast<std::uint32_t>(current->states[s]);
+            return true;
+        },
+        [](std::int32_t s, std::uintptr_t v) {
+            current->states[s] = v;
+            current->sets.emplace_back(s, v);
+        }};
+
     ombrix::WorldRenderer Renderer() {
+        current = this;
         ombrix::WorldRenderer r;
         r.context = this;
-        r.getState = [](void* c, std::int32_t s) { return Self(c).states[s]; };
-        r.setState = [](void* c, std::int32_t s, std::uintptr_t v) {
-            Self(c).states[s] = v;
-            Self(c).sets.emplace_back(s, v);
-        };
+        r.states = &kStates;
         r.transform = [](void* c, game::RwIm3DVertex* v, std::uint32_t n, std::uint32_t flags) {
             Recorder& self = Self(c);
             if (self.transformThrows) throw std::runtime_error("device lost");
