@@ -14,10 +14,7 @@ namespace game {
 // The model's name key extended by "ICON", looked up in the model's own texture dictionary. Null
 // wherever the game's tables do not lead to one.
 inline RwTexture* FindStockIconTexture(std::uint32_t model) {
-    const auto** table = ReadGame<const std::uint8_t**>(kModelTableAddressInCode);
-    const std::uint32_t count = ReadGame<std::uint32_t>(kModelTableCountInCode);
-    if (table == nullptr || count <= model) return nullptr;
-    const std::uint8_t* info = table[model];
+    const void* info = ModelInfoAt(static_cast<std::int32_t>(model));
     if (info == nullptr) return nullptr;
     const std::uint32_t key = FieldAt<std::uint32_t>(info, model_info::kNameKey);
     const std::int16_t txdIndex = FieldAt<std::int16_t>(info, model_info::kTextureDictionary);

@@ -1,11 +1,12 @@
 #pragma once
 
 // Game routines and tables that the elemental weapons add to the air blast's: a bone's world
-// position, an entity's heading, the model information table and a collision model's box.
+// position, an entity's heading, a model's type and a collision model's box.
 
 #include <cstdint>
 
 #include "game/CallingConventions.h"
+#include "game/ModelInfo.h"
 #include "game/RenderWare.h"
 
 namespace game {
@@ -24,19 +25,14 @@ inline void SetEntityHeading(CEntity* entity, float heading) {
     At<void(GAME_THISCALL*)(CEntity*, float)>(0x43E0C0)(entity, heading);
 }
 
-// The model information table: one pointer per model index, null when unused.
-inline constexpr std::uint32_t kModelInfoPointers = 0xA9B0C8;
-inline constexpr std::int32_t kModelInfoCount = 20000;
+// Of a model's information (ModelInfoAt): its type, through its virtual table, and a ped model's
+// ped type.
 namespace model_info {
 inline constexpr std::uint32_t kModelTypeSlot = 0x10;  // virtual table offset: the model type
 inline constexpr std::uint8_t kModelTypePed = 7;
 inline constexpr std::uint32_t kPedType = 0x28;        // int32, of a ped model
 }  // namespace model_info
 
-inline void* ModelInfoAt(std::int32_t index) {
-    if (index < 0 || index >= kModelInfoCount) return nullptr;
-    return reinterpret_cast<void* const*>(static_cast<std::uintptr_t>(kModelInfoPointers))[index];
-}
 inline std::uint8_t ModelInfoType(void* info) {
     void** table = *reinterpret_cast<void***>(info);
     return reinterpret_cast<std::uint8_t(GAME_THISCALL*)(void*)>(table[model_info::kModelTypeSlot / 4])(info);

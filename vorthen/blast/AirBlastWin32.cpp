@@ -60,12 +60,6 @@ std::int32_t ModelCount() {
     return static_cast<std::int32_t>(game::ReadGame<std::uint32_t>(game::kModelTableCountInCode) & 0x7FFFFFFF);
 }
 
-const std::uint8_t* ModelEntry(std::int16_t model) {
-    const auto** table = game::ReadGame<const std::uint8_t**>(game::kModelTableAddressInCode);
-    if (table == nullptr || model < 0 || model >= ModelCount()) return nullptr;
-    return table[model];
-}
-
 EntityBounds GameBounds(const std::uint8_t* bytes) {
     auto* entity = reinterpret_cast<game::CEntity*>(const_cast<std::uint8_t*>(bytes));
     EntityBounds bounds;
@@ -82,7 +76,8 @@ bool DummyAccepted(const std::uint8_t* bytes, const AirBlastFalloff& falloff) {
     auto* dummy = const_cast<std::uint8_t*>(bytes);
     if ((game::FieldAt<std::uint8_t>(dummy, game::entity::kTypeByte) & 0x07) != game::entity::kTypeDummy) return false;
     if (!(game::FieldAt<std::uint8_t>(dummy, game::entity::kFlags1C) & game::entity::kFlagDummyConvertible)) return false;
-    const std::uint8_t* model = ModelEntry(game::FieldAt<std::int16_t>(dummy, game::entity::kModelIndex));
+    const auto* model = static_cast<const std::uint8_t*>(
+        game::ModelInfoAt(game::FieldAt<std::int16_t>(dummy, game::entity::kModelIndex)));
     if (model == nullptr) return false;
     std::int16_t infoIndex;
     std::memcpy(&infoIndex, model + game::model_info::kObjectInfoIndex, sizeof infoIndex);
