@@ -24,4 +24,11 @@ inline Fn At(std::uint32_t address) {
     return reinterpret_cast<Fn>(static_cast<std::uintptr_t>(address));
 }
 
+// A virtual function of a game object: the entry at a byte offset into its virtual table.
+template <class Fn>
+inline Fn Virtual(const void* object, std::uint32_t tableOffset) {
+    void* const* table = *static_cast<void* const* const*>(object);
+    return reinterpret_cast<Fn>(table[tableOffset / 4]);
+}
+
 }  // namespace game

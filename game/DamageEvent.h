@@ -35,8 +35,7 @@ inline CEvent* AddEvent(CEventGroup* group, void* event, bool flag) {
     return At<CEvent*(GAME_THISCALL*)(CEventGroup*, void*, bool)>(0x4AB420)(group, event, flag);
 }
 inline void DestroyEventInPlace(void* event) {
-    void** table = *reinterpret_cast<void***>(event);
-    reinterpret_cast<void(GAME_THISCALL*)(void*, std::int32_t)>(table[0])(event, 0);
+    Virtual<void(GAME_THISCALL*)(void*, std::int32_t)>(event, 0)(event, 0);
 }
 // The game's hand-over of a weapon hit on a ped (CWeapon::GenerateDamageEvent): it builds the damage
 // response and event itself and queues them on the victim; true when the event was taken.

@@ -71,8 +71,7 @@ inline void AddToMovingList(CEntity* physical) {
 }
 // The entity's virtual function at table offset 0x10, called with one flag.
 inline void EntityVirtualSetFlag10(CEntity* entity, bool on) {
-    void** table = *reinterpret_cast<void***>(entity);
-    reinterpret_cast<void(GAME_THISCALL*)(CEntity*, bool)>(table[0x10 / 4])(entity, on);
+    Virtual<void(GAME_THISCALL*)(CEntity*, bool)>(entity, 0x10)(entity, on);
 }
 
 }  // namespace game

@@ -63,8 +63,7 @@ inline CTask* FindTaskByType(CTaskManager* manager, std::int32_t slot, std::int3
 }
 // A task's virtual destructor (slot 0) with 1: destroyed and its block given back to the pool.
 inline void DestroyTask(CTask* task) {
-    using Destructor = void(GAME_THISCALL*)(CTask*, std::int32_t);
-    (*reinterpret_cast<Destructor**>(task))[0](task, 1);
+    Virtual<void(GAME_THISCALL*)(CTask*, std::int32_t)>(task, 0)(task, 1);
 }
 
 // Puts a task (or none) in a primary slot; the manager owns it from then on.
@@ -74,20 +73,17 @@ inline void SetPrimaryTask(CTaskManager* manager, CTask* task, std::int32_t slot
 }
 
 inline CTask* TaskNext(CTask* t) {
-    void** table = *reinterpret_cast<void***>(t);
-    return reinterpret_cast<CTask*(GAME_THISCALL*)(CTask*)>(table[task::kVtableNext / 4])(t);
+    return Virtual<CTask*(GAME_THISCALL*)(CTask*)>(t, task::kVtableNext)(t);
 }
 
 inline std::int32_t TaskType(CTask* t) {
-    void** table = *reinterpret_cast<void***>(t);
-    return reinterpret_cast<std::int32_t(GAME_THISCALL*)(CTask*)>(table[task::kVtableGetType / 4])(t);
+    return Virtual<std::int32_t(GAME_THISCALL*)(CTask*)>(t, task::kVtableGetType)(t);
 }
 
 // Asks the task to stop; true when it agrees.
 inline bool MakeTaskAbortable(CTask* t, CPed* ped, std::int32_t priority, const void* event) {
-    void** table = *reinterpret_cast<void***>(t);
-    return reinterpret_cast<bool(GAME_THISCALL*)(CTask*, CPed*, std::int32_t, const void*)>(
-        table[task::kVtableMakeAbortable / 4])(t, ped, priority, event);
+    return Virtual<bool(GAME_THISCALL*)(CTask*, CPed*, std::int32_t, const void*)>(t, task::kVtableMakeAbortable)(
+        t, ped, priority, event);
 }
 
 }  // namespace game

@@ -34,8 +34,7 @@ inline constexpr std::uint32_t kPedType = 0x28;        // int32, of a ped model
 }  // namespace model_info
 
 inline std::uint8_t ModelInfoType(void* info) {
-    void** table = *reinterpret_cast<void***>(info);
-    return reinterpret_cast<std::uint8_t(GAME_THISCALL*)(void*)>(table[model_info::kModelTypeSlot / 4])(info);
+    return Virtual<std::uint8_t(GAME_THISCALL*)(void*)>(info, model_info::kModelTypeSlot)(info);
 }
 
 // A collision model's bounding box (min, max) at its start, its sphere's radius at +0x24.

@@ -47,9 +47,8 @@ inline void SwitchVehicleToRealPhysics(CEntity* vehicle) {
     At<void(GAME_CDECL*)(CEntity*)>(0x423FC0)(vehicle);
 }
 inline void BlowUpVehicle(CEntity* vehicle, CEntity* damager, std::uint8_t hideExplosion) {
-    void** table = *reinterpret_cast<void***>(vehicle);
-    reinterpret_cast<void(GAME_THISCALL*)(CEntity*, CEntity*, std::uint8_t)>(table[vehicle::kBlowUpSlot / 4])(
-        vehicle, damager, hideExplosion);
+    Virtual<void(GAME_THISCALL*)(CEntity*, CEntity*, std::uint8_t)>(vehicle, vehicle::kBlowUpSlot)(vehicle, damager,
+                                                                                                 hideExplosion);
 }
 
 }  // namespace game

@@ -73,12 +73,10 @@ inline void ResetLinkedObject(CEntity* object) {
     At<void(GAME_THISCALL*)(CEntity*)>(0x5393F0)(object);
 }
 inline void DestroyObject(CEntity* object) {
-    void** table = *reinterpret_cast<void***>(object);
-    reinterpret_cast<void(GAME_THISCALL*)(CEntity*, std::int32_t)>(table[0])(object, 1);
+    Virtual<void(GAME_THISCALL*)(CEntity*, std::int32_t)>(object, 0)(object, 1);
 }
 inline void ObjectVirtual20(CEntity* object) {
-    void** table = *reinterpret_cast<void***>(object);
-    reinterpret_cast<void(GAME_THISCALL*)(CEntity*)>(table[object::kVirtual20 / 4])(object);
+    Virtual<void(GAME_THISCALL*)(CEntity*)>(object, object::kVirtual20)(object);
 }
 
 }  // namespace game
