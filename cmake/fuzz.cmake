@@ -1,19 +1,20 @@
 # Fuzz build (configure with clang and -DOMBRIX_FUZZ=ON; scripts/run-fuzz does it): a libFuzzer
 # target for each reader of the support library, of the engine and of the hub, under AddressSanitizer
 # and UBSan, and the program that writes their starting corpora from the test fixture writers.
-# Beside the library, the engine's own readers of its pose clips and muzzle curves.
 collect_sources(FUZZ_LIBRARY_PURE FUZZ_LIBRARY_WIN32 weaponlib)
-list(APPEND FUZZ_LIBRARY_PURE
-     "${CMAKE_SOURCE_DIR}/ombrix/engine/aim/CustomPose.cpp"
-     "${CMAKE_SOURCE_DIR}/ombrix/engine/assets/MuzzleCurveFile.cpp"
-     "${CMAKE_SOURCE_DIR}/ombrix/engine/assets/PoseClipFile.cpp")
+# The engine's own readers: pose clips, muzzle curves and the two victim animations.
+set(FUZZ_ENGINE_READERS
+    "${CMAKE_SOURCE_DIR}/ombrix/engine/aim/CustomPose.cpp"
+    "${CMAKE_SOURCE_DIR}/ombrix/engine/assets/MuzzleCurveFile.cpp"
+    "${CMAKE_SOURCE_DIR}/ombrix/engine/assets/PoseClipFile.cpp"
+    "${CMAKE_SOURCE_DIR}/ombrix/engine/vardel/state/VardelHitIfp.cpp"
+    "${CMAKE_SOURCE_DIR}/ombrix/engine/quelloth/state/QuellothIfp.cpp")
 set(FUZZ_FIXTURES
     "${CMAKE_SOURCE_DIR}/tests/fixtures/LxhWriter.cpp"
     "${CMAKE_SOURCE_DIR}/tests/fixtures/LxrWriter.cpp"
     "${CMAKE_SOURCE_DIR}/tests/fixtures/LxvWriter.cpp"
     "${CMAKE_SOURCE_DIR}/tests/fixtures/ReloadIfpWriter.cpp"
     "${CMAKE_SOURCE_DIR}/tests/fixtures/VardelHitIfpWriter.cpp"
-    "${CMAKE_SOURCE_DIR}/ombrix/engine/vardel/state/VardelHitIfp.cpp"
     "${CMAKE_SOURCE_DIR}/tests/fixtures/SacWriter.cpp"
     "${CMAKE_SOURCE_DIR}/tests/fixtures/SptWriter.cpp"
     "${CMAKE_SOURCE_DIR}/tests/fixtures/QuellothIfpWriter.cpp"
@@ -32,8 +33,6 @@ set_source_files_properties("${CMAKE_SOURCE_DIR}/ombrix/hub/settings/SettingsFil
 add_compile_options(-Wall -Wextra -msse2 -g -O1 -fno-omit-frame-pointer)
 set(FUZZ_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=all)
 
-# The engine's own reader of the portal weapon's victim animation.
-set(FUZZ_ENGINE_READERS "${CMAKE_SOURCE_DIR}/ombrix/engine/quelloth/state/QuellothIfp.cpp")
 add_library(fuzz_library STATIC ${FUZZ_LIBRARY_PURE} ${FUZZ_ENGINE_READERS} ${FUZZ_HUB_SOURCES} ${FUZZ_FIXTURES}
             "${CMAKE_SOURCE_DIR}/tests/host/support/AssetFileOnHost.cpp")
 target_include_directories(fuzz_library PUBLIC "${CMAKE_SOURCE_DIR}")
