@@ -111,6 +111,12 @@ void Box(Canvas& canvas, const View& view, const P3& c, const P3& h, const Rgba&
     }
 }
 
+// A wall's outline in the plane at x, around the y and z axes.
+void WallOutline(Canvas& canvas, const View& view, float x, float halfY, float halfZ) {
+    const P3 corners[4] = {{x, -halfY, -halfZ}, {x, halfY, -halfZ}, {x, halfY, halfZ}, {x, -halfY, halfZ}};
+    for (int i = 0; i < 4; ++i) Line(canvas, view, corners[i], corners[(i + 1) % 4], kContext);
+}
+
 bool Save(const Canvas& canvas, const std::string& path) {
     const bool ok = pictures::WritePng(canvas, path);
     std::printf("%s %s\n", ok ? "wrote" : "FAILED", path.c_str());
@@ -296,11 +302,7 @@ bool MarkIIShots(const std::string& folder) {
         ombrix::AgeTracers(runtime->tracers, dt);
     }
     // The wall the shots met, for orientation.
-    const float x = wall.centre.x - wall.depth;
-    Line(canvas, view, {x, -2.0f, -1.5f}, {x, 2.0f, -1.5f}, kContext);
-    Line(canvas, view, {x, 2.0f, -1.5f}, {x, 2.0f, 1.5f}, kContext);
-    Line(canvas, view, {x, 2.0f, 1.5f}, {x, -2.0f, 1.5f}, kContext);
-    Line(canvas, view, {x, -2.0f, 1.5f}, {x, -2.0f, -1.5f}, kContext);
+    WallOutline(canvas, view, wall.centre.x - wall.depth, 2.0f, 1.5f);
 
     CanvasRenderer recorder{&canvas, &view, true, 0, {}};
     ombrix::WorldScene scene;
@@ -353,10 +355,7 @@ bool LumvexRings(const std::string& folder) {
         }
         lumvex::StepShotEffects(effects, dt, {camera.x, camera.y, camera.z}, tester, frame);
     }
-    Line(canvas, view, {4.0f, -2.5f, -2.0f}, {4.0f, 2.5f, -2.0f}, kContext);
-    Line(canvas, view, {4.0f, 2.5f, -2.0f}, {4.0f, 2.5f, 2.0f}, kContext);
-    Line(canvas, view, {4.0f, 2.5f, 2.0f}, {4.0f, -2.5f, 2.0f}, kContext);
-    Line(canvas, view, {4.0f, -2.5f, 2.0f}, {4.0f, -2.5f, -2.0f}, kContext);
+    WallOutline(canvas, view, 4.0f, 2.5f, 2.0f);
     std::vector<lumvex::EffectVertex> batch;
     batch.reserve(lumvex::kEffectVertexCapacity);
     std::size_t piece = 0;
@@ -374,9 +373,9 @@ void WaveMatrices(const View& view, vorthen::WaveMatrix& viewMatrix, vorthen::Wa
     viewMatrix = {};
     const P3 axes[3] = {view.right, view.up, view.forward};
     for (int c = 0; c < 3; ++c) {
-        viewMatrix.m[0][c] = c == 0 ? axes[0].x : c == 1 ? axes[1].x : axes[2].x;
-        viewMatrix.m[1][c] = c == 0 ? axes[0].y : c == 1 ? axes[1].y : axes[2].y;
-        viewMatrix.m[2][c] = c == 0 ? axes[0].z : c == 1 ? axes[1].z : axes[2].z;
+        viewMatrix.m[0][c] = axes[c].x;
+        viewMatrix.m[1][c] = axes[c].y;
+        viewMatrix.m[2][c] = axes[c].z;
         viewMatrix.m[3][c] = -DotP(axes[c], eye);
     }
     viewMatrix.m[3][3] = 1.0f;
