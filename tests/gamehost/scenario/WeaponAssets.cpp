@@ -226,12 +226,7 @@ bool WriteQuellothAssets(const std::wstring& gameFolder, const AssetChanges& cha
 }
 
 bool WriteScorvaneAssets(const std::wstring& gameFolder, const AssetChanges& changes) {
-    std::wstring folder = gameFolder;
-    for (const wchar_t* part : {L"OmbrixWeapons", L"assets", L"scorvane"}) {
-        folder += L"\\";
-        folder += part;
-        CreateDirectoryW(folder.c_str(), nullptr);
-    }
+    const std::wstring folder = EngineWeaponFolder(gameFolder, L"scorvane");
     std::map<std::wstring, Bytes> files;
     files[L"weapon.txd"] = fixtures::WriteRwTexDictionary({"ombrix_icon"});
     files[L"weapon.dff"] = fixtures::WriteRwClump(fixtures::MakeRwClump({"body"}));
