@@ -4,6 +4,7 @@
 // libFuzzer reports as a crash with the input that caused it.
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -29,6 +30,11 @@ inline bool IsUnit(float x, float y, float z, float w, double tolerance = 1e-5) 
 }
 
 inline bool IsUnit(const weaponlib::Quaternion& q, double tolerance = 1e-5) { return IsUnit(q.x, q.y, q.z, q.w, tolerance); }
+
+// A little-endian 32-bit field at p, for checking a file the reader accepted.
+inline std::uint32_t U32(const unsigned char* p) {
+    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+}
 
 // A 32-bit value from the first bytes of the input, for times and choices.
 inline unsigned TakeU32(const unsigned char* data, unsigned long size, unsigned long at) {

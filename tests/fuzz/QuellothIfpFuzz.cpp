@@ -8,13 +8,7 @@
 #include "ombrix/engine/quelloth/state/QuellothIfp.h"
 #include "tests/fuzz/FuzzPromise.h"
 
-namespace {
-std::uint32_t U32(const std::uint8_t* p) {
-    std::uint32_t value;
-    std::memcpy(&value, p, 4);
-    return value;
-}
-}  // namespace
+using fuzzing::U32;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (!ombrix::ValidateQuellothIfp(data, size)) return 0;

@@ -10,11 +10,7 @@
 
 namespace {
 
-std::uint32_t U32(const std::uint8_t* p) {
-    std::uint32_t value;
-    std::memcpy(&value, p, 4);
-    return value;
-}
+using fuzzing::U32;
 
 // Each build with the names and length it loads: its fixed ones, or the hub's for VorthenGun's clip.
 void Check(const std::uint8_t* data, std::size_t size, const weaponlib::ReloadAnimationBuild& build) {

@@ -8,15 +8,7 @@
 #include "ombrix/engine/vardel/state/VardelHitIfp.h"
 #include "tests/fuzz/FuzzPromise.h"
 
-namespace {
-
-std::uint32_t U32(const std::uint8_t* p) {
-    std::uint32_t value;
-    std::memcpy(&value, p, 4);
-    return value;
-}
-
-}  // namespace
+using fuzzing::U32;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > ombrix::kVardelHitIfpMaxBytes + 16) return 0;
