@@ -14,6 +14,7 @@
 #include "ombrix/engine/services/EngineSeams.h"
 #include "ombrix/engine/services/EngineState.h"
 #include "ombrix/engine/services/WeaponEngine.h"
+#include "tests/win32/support/StandInImage.h"
 
 // The engine's 32-bit glue against a stand-in game image: the 24 targets hold the game's first
 // bytes (a few of them continue into stand-in routines here, so that calls can run through the
@@ -22,22 +23,11 @@
 
 namespace {
 
-constexpr std::uint32_t kImageBase = 0x00400000;
-constexpr std::uint32_t kImageSize = 0x00C00000;
+using win32test::Address;
+using win32test::AddressOf;
+using win32test::WriteJump;
 
-void* Address(std::uint32_t a) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(a)); }
-std::uint32_t AddressOf(const void* p) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p)); }
-
-void WriteBytes(std::uint32_t at, const std::vector<std::uint8_t>& bytes) {
-    std::memcpy(Address(at), bytes.data(), bytes.size());
-    FlushInstructionCache(GetCurrentProcess(), Address(at), bytes.size());
-}
-
-void WriteJump(std::uint32_t at, const void* to) {
-    const std::uint32_t d = AddressOf(to) - (at + 5);
-    WriteBytes(at, {0xE9, static_cast<std::uint8_t>(d), static_cast<std::uint8_t>(d >> 8),
-                    static_cast<std::uint8_t>(d >> 16), static_cast<std::uint8_t>(d >> 24)});
-}
+void WriteBytes(std::uint32_t at, const std::vector<std::uint8_t>& bytes) { win32test::WriteCode(at, bytes.data(), bytes.size()); }
 
 std::vector<std::uint8_t> Bytes(std::uint32_t at, std::size_t count) {
     const auto* p = static_cast<const std::uint8_t*>(Address(at));
@@ -153,8 +143,7 @@ void LayOutTargets() {
 }
 
 void LayOutGame() {
-    ASSERT_EQ(VirtualAlloc(Address(kImageBase), kImageSize, MEM_RESERVE | MEM_COMMIT, PAGE_EXECUTE_READWRITE),
-              Address(kImageBase));
+    ASSERT_TRUE(win32test::CommitStandInImage());
     std::memcpy(Address(0x401000), "\x55\x8B\xEC\x53", 4);  // the 1.0 US signature word
     std::memcpy(Address(game::kPedPoolPointer), &pedPoolPointer, sizeof pedPoolPointer);
     WriteJump(0x56E210, reinterpret_cast<const void*>(&FindPlayerPedStandIn));

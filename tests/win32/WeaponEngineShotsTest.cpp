@@ -14,6 +14,7 @@
 #include "game/WorldQueries.h"
 #include "ombrix/engine/runtime/WeaponRuntime.h"
 #include "tests/fixtures/FakeAnimationGame.h"
+#include "tests/win32/support/StandInImage.h"
 
 // The Mark II's and the Scorvane's 32-bit glue against a stand-in game image: pools of people, a
 // vehicle and an object, the game's event pool, a line test that answers what the test sets, and
@@ -22,20 +23,12 @@
 
 namespace {
 
-constexpr std::uint32_t kImageBase = 0x00400000;
-constexpr std::uint32_t kImageSize = 0x00C00000;
+using win32test::Address;
+using win32test::AddressOf;
+using win32test::WriteJump;
+
 constexpr std::uint32_t kTheCamera = 0xB6F028;
 
-void* Address(std::uint32_t a) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(a)); }
-std::uint32_t AddressOf(const void* p) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p)); }
-
-void WriteJump(std::uint32_t at, const void* to) {
-    const std::uint32_t d = AddressOf(to) - (at + 5);
-    const std::uint8_t bytes[5] = {0xE9, static_cast<std::uint8_t>(d), static_cast<std::uint8_t>(d >> 8),
-                                   static_cast<std::uint8_t>(d >> 16), static_cast<std::uint8_t>(d >> 24)};
-    std::memcpy(Address(at), bytes, sizeof bytes);
-    FlushInstructionCache(GetCurrentProcess(), Address(at), sizeof bytes);
-}
 template <class Fn>
 void Place(std::uint32_t at, Fn* standIn) {
     WriteJump(at, reinterpret_cast<const void*>(standIn));
@@ -131,8 +124,7 @@ bool GAME_CDECL LineTest(const game::RwV3d* from, const game::RwV3d* to, game::C
 }
 
 void LayOutGame() {
-    ASSERT_EQ(VirtualAlloc(Address(kImageBase), kImageSize, MEM_RESERVE | MEM_COMMIT, PAGE_EXECUTE_READWRITE),
-              Address(kImageBase));
+    ASSERT_TRUE(win32test::CommitStandInImage());
     game::FieldAt<game::Pool*>(Address(game::kPedPoolPointer), 0) = &pedPool;
     game::FieldAt<game::Pool*>(Address(game::kVehiclePoolPointer), 0) = &vehiclePool;
     game::FieldAt<game::Pool*>(Address(game::kObjectPoolPointer), 0) = &objectPool;
