@@ -365,7 +365,7 @@ TEST(StandInGame, WeaponAssetFoldersAreCompleteAndCanBeChanged) {
               weaponlib::WaveRefusal::None);
 
     // Left out and broken.
-    ASSERT_TRUE(WriteWeaponAssets(game.Path(), WeaponModule::Lumvex, {{L"lumvex.txd"}, {L"lumvex_reload.lxr"}}));
+    ASSERT_TRUE(WriteWeaponAssets(game.Path(), WeaponModule::Lumvex, {{L"lumvex.txd"}, {L"lumvex_reload.lxr"}, {}}));
     EXPECT_FALSE(game.Exists(L"Lumvex\\assets\\lumvex.txd"));
     const auto broken = ReadBytes(lumvex + L"lumvex_reload.lxr");
     EXPECT_EQ(broken.size(), lumvexBytes.size() / 2);

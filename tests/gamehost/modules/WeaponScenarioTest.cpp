@@ -369,7 +369,7 @@ void MissingOrBrokenAssetsRefuseTheEquip(WeaponScenario& t, const Weapon& w) {
     EXPECT_EQ(HelpTexts().size(), 2u);
 
     CallEventSite(kRenderWareShutdownSite);
-    ASSERT_TRUE(WriteWeaponAssets(t.game_->Path(), w.module, {{}, {Wide(w.dictionary_file)}}));
+    ASSERT_TRUE(WriteWeaponAssets(t.game_->Path(), w.module, {{}, {Wide(w.dictionary_file)}, {}}));
     t.TypeWord();
     EXPECT_EQ(t.LogCount("Present but invalid " + w.product + "/assets/" + w.dictionary_file + ". Equip refused."),
               1u);
@@ -448,7 +448,7 @@ WEAPON_SCENARIO(Lumvex, EquipKeyHolstersAndGivesThePreviousWeaponBack)
 WEAPON_SCENARIO(Lumvex, PickedUpRoundsGoToThePreviousWeapon)
 WEAPON_SCENARIO(Lumvex, SaveWhileEquippedStoresThePreviousWeapon)
 WEAPON_SCENARIO(Lumvex, ExportsRefuseBadRecordsAndApplySettings)
-WEAPON_SCENARIO(Lumvex, MissingOrBrokenAssetsRefuseTheEquip, AssetChanges{{L"lumvex.dff"}, {}})
+WEAPON_SCENARIO(Lumvex, MissingOrBrokenAssetsRefuseTheEquip, AssetChanges{{L"lumvex.dff"}, {}, {}})
 WEAPON_SCENARIO(Lumvex, DeathWhileEquippedHolstersOnce)
 WEAPON_SCENARIO(Lumvex, GameEventsHolsterAndReleaseEndToEnd)
 WEAPON_SCENARIO(Vorthen, TypedWordEquips)
@@ -456,6 +456,6 @@ WEAPON_SCENARIO(Vorthen, EquipKeyHolstersAndGivesThePreviousWeaponBack)
 WEAPON_SCENARIO(Vorthen, PickedUpRoundsGoToThePreviousWeapon)
 WEAPON_SCENARIO(Vorthen, SaveWhileEquippedStoresThePreviousWeapon)
 WEAPON_SCENARIO(Vorthen, ExportsRefuseBadRecordsAndApplySettings)
-WEAPON_SCENARIO(Vorthen, MissingOrBrokenAssetsRefuseTheEquip, AssetChanges{{L"vorthengun.dff"}, {}})
+WEAPON_SCENARIO(Vorthen, MissingOrBrokenAssetsRefuseTheEquip, AssetChanges{{L"vorthengun.dff"}, {}, {}})
 WEAPON_SCENARIO(Vorthen, DeathWhileEquippedHolstersOnce)
 WEAPON_SCENARIO(Vorthen, GameEventsHolsterAndReleaseEndToEnd)
