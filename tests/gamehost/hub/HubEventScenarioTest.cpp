@@ -49,12 +49,6 @@ protected:
         RunFrame();
         return Printed(text);
     }
-    static void Tap(int key) {
-        PressKey(key);
-        RunFrame();
-        ReleaseKey(key);
-        RunFrame();
-    }
 };
 
 TEST_F(HubEventScenario, EveryClosingEventShutsTheWheelAndTheMenuAndGivesTheControlsBack) {
@@ -64,7 +58,7 @@ TEST_F(HubEventScenario, EveryClosingEventShutsTheWheelAndTheMenuAndGivesTheCont
     int playerObject = 0;
     for (const EventSite& e : kClosingSites) {
         SCOPED_TRACE(e.name);
-        Tap(VK_F9);
+        TapKey(VK_F9);
         ASSERT_TRUE(DrawnNow("CHOOSE YOUR WEAPON")) << "the wheel is open";
         ASSERT_NE(Controls(), 0u);
         if (e.withObject) CallEventSiteWithObject(e.site, &playerObject);

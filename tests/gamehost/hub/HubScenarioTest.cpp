@@ -48,10 +48,7 @@ TEST_F(HubScenario, WaitsOnceWithoutLumvexAndVorthenKeyStillEquips) {
     RunFrames(120);
     EXPECT_EQ(HubLog(), (Lines{kWaiting}));
 
-    PressKey(VK_F8);
-    RunFrame();
-    ReleaseKey(VK_F8);
-    RunFrame();
+    TapKey(VK_F8);
     EXPECT_EQ(PedSlot(player, kShotgunSlot).type, kVorthenCarrier);
     EXPECT_EQ(CurrentSlot(player), kShotgunSlot);
 
@@ -144,10 +141,7 @@ TEST_F(HubScenario, DataFolderBlockedByAFileLeavesTheHubSilent) {
     EXPECT_FALSE(exists);
 
     // The hub that never started leaves VorthenGun's own key working: the module alone is bound.
-    PressKey(VK_F8);
-    RunFrame();
-    ReleaseKey(VK_F8);
-    RunFrame();
+    TapKey(VK_F8);
     EXPECT_EQ(PedSlot(player, kShotgunSlot).type, kVorthenCarrier);
     EXPECT_EQ(CurrentSlot(player), kShotgunSlot);
     EXPECT_EQ(Select(4, 0), 0) << "engine weapons wait for the hub's start";
@@ -237,12 +231,6 @@ TEST_F(HubScenario, WheelKeyDigitAndEnterEquipAndEscapeClosesWithoutThePauseMenu
     if (!StartInGameFolder(L"hub-wheel")) return;
     StartHub();
     if (HasFatalFailure()) return;
-    auto tap = [](int key) {
-        PressKey(key);
-        RunFrame();
-        ReleaseKey(key);
-        RunFrame();
-    };
     auto controls = [] {
         std::uint16_t field = 0;
         std::memcpy(&field, PadBytes() + game::pad::kDisablePlayerControls, sizeof field);
@@ -250,7 +238,7 @@ TEST_F(HubScenario, WheelKeyDigitAndEnterEquipAndEscapeClosesWithoutThePauseMenu
     };
 
     ClearCalls();
-    tap(VK_F9);
+    TapKey(VK_F9);
     EXPECT_EQ(Count("[wheel] Weapon wheel opened."), 1u);
     const auto texts = PrintedTexts();
     auto printed = [](const std::vector<PrintedText>& texts, const std::string& text) {
@@ -262,15 +250,15 @@ TEST_F(HubScenario, WheelKeyDigitAndEnterEquipAndEscapeClosesWithoutThePauseMenu
     EXPECT_NE(controls(), 0u) << "the player's controls are held while the wheel is open";
 
     ClearCalls();
-    tap('2');
+    TapKey('2');
     EXPECT_TRUE(printed(PrintedTexts(), "VORTHENGUN")) << "the highlighted weapon's name";
-    tap(VK_RETURN);
+    TapKey(VK_RETURN);
     EXPECT_EQ(PedSlot(PlayerPed(), kShotgunSlot).type, kVorthenCarrier);
     EXPECT_EQ(Count("[wheel] VORTHENGUN"), 1u);
     RunFrames(3);
     EXPECT_EQ(controls(), 0u) << "released once the keys are up";
 
-    tap(VK_F9);
+    TapKey(VK_F9);
     PressKey(VK_ESCAPE);
     GameValue<std::int16_t>(game::kKeyboardStateNew + game::kKeyboardEscape) = 255;
     RunFrame();

@@ -211,12 +211,6 @@ protected:
         ASSERT_TRUE(gamehost::UseFiniteReserve(lumvex_));
         RunFrame();
     }
-    void Tap(int key) {
-        PressKey(key);
-        RunFrame();
-        ReleaseKey(key);
-        RunFrame();
-    }
 
     std::unique_ptr<GameFolder> game_;
     HMODULE lumvex_ = nullptr;
@@ -368,7 +362,7 @@ TEST_F(LumvexShots, ReloadFillsTheMagazineFromTheReserveAndAHolsterPaysNothing) 
     RunFrames(25);  // past the shot interval
     const auto [rounds, reserve] = Ammo();
     ASSERT_EQ(rounds, 19u);
-    Tap('R');
+    TapKey('R');
     EXPECT_EQ(LogCount("Reload started, magazine=19 reserve=" + std::to_string(reserve) +
                        "; original animation=playing."),
               1u);
@@ -383,12 +377,12 @@ TEST_F(LumvexShots, ReloadFillsTheMagazineFromTheReserveAndAHolsterPaysNothing) 
     // Put away during the next reload: abandoned without a line, and no round moves afterwards.
     ASSERT_EQ(Fire(PlayerPed(), nullptr, nullptr), 1u);
     RunFrames(25);
-    Tap('R');
+    TapKey('R');
     ASSERT_EQ(LogCount("Reload started, magazine=19 reserve=" + std::to_string(reserve - 1) +
                        "; original animation=playing."),
               1u);
     RunFrames(60);
-    Tap(VK_F7);
+    TapKey(VK_F7);
     EXPECT_EQ(LogCount("Unequipped; previous pistol restored."), 1u);
     RunFrames(190);
     EXPECT_EQ(Ammo(), std::make_pair(19u, reserve - 1));
@@ -407,7 +401,7 @@ TEST_F(LumvexShots, WithoutTheReloadAnimationTheReloadSoundPlaysAndTheReloadStil
     RunFrames(25);
     ASSERT_EQ(Ammo().first, 19u);
     const std::uint32_t before = ReloadSoundPlays();
-    Tap('R');
+    TapKey('R');
     EXPECT_EQ(ReloadSoundPlays(), before + 1);
     // The reserve is infinite here: the line shows the slot's reserve of 160.
     EXPECT_EQ(LogCount("Reload started, magazine=19 reserve=160; original animation=unavailable: "

@@ -266,12 +266,6 @@ protected:
         }
         return nullptr;
     }
-    void Tap(int key) {
-        PressKey(key);
-        RunFrame();
-        ReleaseKey(key);
-        RunFrame();
-    }
 
     std::unique_ptr<World> world_;
     std::unique_ptr<GameFolder> game_;
@@ -463,7 +457,7 @@ TEST_F(VorthenBlast, ReloadCutShortPaysNothing) {
     EXPECT_EQ(LogCount("Reload started, magazine=0 reserve=12; CJ animation=playing."), 2u) << "retried";
 
     RunFrames(60);
-    Tap(VK_F8);
+    TapKey(VK_F8);
     EXPECT_EQ(LogCount("Unequipped; previous shotgun restored."), 1u);
     RunFrames(190);
     EXPECT_EQ(Ammo(), std::make_pair(0u, 12u));

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include "tests/gamehost/StandInGame.h"
+
 namespace gamehost {
 
 namespace {
@@ -72,6 +74,12 @@ bool TakeOverSystemInput(HMODULE module) {
 
 void PressKey(int virtualKey) { keys.at(static_cast<std::size_t>(virtualKey)) = true; }
 void ReleaseKey(int virtualKey) { keys.at(static_cast<std::size_t>(virtualKey)) = false; }
+void TapKey(int virtualKey) {
+    PressKey(virtualKey);
+    RunFrame();
+    ReleaseKey(virtualKey);
+    RunFrame();
+}
 void SetGameInFront(bool front) { inFront = front; }
 void AdvanceTicks(DWORD ms) { ticks += ms; }
 DWORD Ticks() { return ticks; }

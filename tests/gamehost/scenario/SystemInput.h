@@ -20,6 +20,8 @@ bool TakeOverSystemInput(HMODULE module);
 
 void PressKey(int virtualKey);
 void ReleaseKey(int virtualKey);
+// Pressed for one frame of the stand-in game, then released for the next.
+void TapKey(int virtualKey);
 void SetGameInFront(bool inFront);
 void AdvanceTicks(DWORD ms);
 DWORD Ticks();
