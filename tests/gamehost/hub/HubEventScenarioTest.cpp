@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "game/PlayerInput.h"
@@ -34,11 +33,6 @@ const EventSite kClosingSites[] = {
 
 class HubEventScenario : public HubScenario {
 protected:
-    static std::uint16_t Controls() {
-        std::uint16_t field = 0;
-        std::memcpy(&field, PadBytes() + game::pad::kDisablePlayerControls, sizeof field);
-        return field;
-    }
     static bool Printed(const std::string& text) {
         const auto texts = PrintedTexts();
         return std::any_of(texts.begin(), texts.end(), [&](const PrintedText& t) { return t.text == text; });
@@ -60,10 +54,10 @@ TEST_F(HubEventScenario, EveryClosingEventShutsTheWheelAndTheMenuAndGivesTheCont
         SCOPED_TRACE(e.name);
         TapKey(VK_F9);
         ASSERT_TRUE(DrawnNow("CHOOSE YOUR WEAPON")) << "the wheel is open";
-        ASSERT_NE(Controls(), 0u);
+        ASSERT_NE(DisabledControls(), 0u);
         if (e.withObject) CallEventSiteWithObject(e.site, &playerObject);
         else CallEventSite(e.site);
-        EXPECT_EQ(Controls(), 0u) << "the controls are back at once";
+        EXPECT_EQ(DisabledControls(), 0u) << "the controls are back at once";
         EXPECT_FALSE(DrawnNow("CHOOSE YOUR WEAPON"));
 
         // The hub reacts to a change of the game's cheat buffer: one other letter first, so that the
@@ -73,10 +67,10 @@ TEST_F(HubEventScenario, EveryClosingEventShutsTheWheelAndTheMenuAndGivesTheCont
         TypeIntoCheatBuffer("OMBRIXWEAPONS");
         RunFrame();
         ASSERT_TRUE(DrawnNow("Settings")) << "the settings menu is open";
-        ASSERT_NE(Controls(), 0u);
+        ASSERT_NE(DisabledControls(), 0u);
         if (e.withObject) CallEventSiteWithObject(e.site, &playerObject);
         else CallEventSite(e.site);
-        EXPECT_EQ(Controls(), 0u);
+        EXPECT_EQ(DisabledControls(), 0u);
         EXPECT_FALSE(DrawnNow("Settings"));
         RunFrames(3);
     }

@@ -8,12 +8,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "game/GameState.h"
 #include "tests/gamehost/StandInGame.h"
 #include "tests/gamehost/fakes/FakeRwDevice.h"
 #include "tests/gamehost/image/GameData.h"
@@ -93,6 +95,13 @@ protected:
         using Fire = std::uint8_t(__attribute__((thiscall))*)(void*, void*, void*, void*, void*, void*, void*);
         return reinterpret_cast<Fire>(0x742300)(&PedSlot(PlayerPed(), slot), PlayerPed(), nullptr, nullptr, nullptr,
                                                 nullptr, nullptr) != 0;
+    }
+
+    // The pad's word that holds the player's controls back while the hub's menus are open.
+    static std::uint16_t DisabledControls() {
+        std::uint16_t field = 0;
+        std::memcpy(&field, PadBytes() + game::pad::kDisablePlayerControls, sizeof field);
+        return field;
     }
 
     std::wstring HubFile(const std::wstring& name) const { return game_->Path() + L"\\OmbrixWeapons\\" + name; }

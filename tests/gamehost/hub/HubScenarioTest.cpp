@@ -231,11 +231,6 @@ TEST_F(HubScenario, WheelKeyDigitAndEnterEquipAndEscapeClosesWithoutThePauseMenu
     if (!StartInGameFolder(L"hub-wheel")) return;
     StartHub();
     if (HasFatalFailure()) return;
-    auto controls = [] {
-        std::uint16_t field = 0;
-        std::memcpy(&field, PadBytes() + game::pad::kDisablePlayerControls, sizeof field);
-        return field;
-    };
 
     ClearCalls();
     TapKey(VK_F9);
@@ -247,7 +242,7 @@ TEST_F(HubScenario, WheelKeyDigitAndEnterEquipAndEscapeClosesWithoutThePauseMenu
     EXPECT_TRUE(printed(texts, "CHOOSE YOUR WEAPON"));
     EXPECT_TRUE(printed(texts, "VORTHEN"));
     EXPECT_FALSE(RwDevice().im2DVertexCounts.empty()) << "the ring is drawn";
-    EXPECT_NE(controls(), 0u) << "the player's controls are held while the wheel is open";
+    EXPECT_NE(DisabledControls(), 0u) << "the player's controls are held while the wheel is open";
 
     ClearCalls();
     TapKey('2');
@@ -256,7 +251,7 @@ TEST_F(HubScenario, WheelKeyDigitAndEnterEquipAndEscapeClosesWithoutThePauseMenu
     EXPECT_EQ(PedSlot(PlayerPed(), kShotgunSlot).type, kVorthenCarrier);
     EXPECT_EQ(Count("[wheel] VORTHENGUN"), 1u);
     RunFrames(3);
-    EXPECT_EQ(controls(), 0u) << "released once the keys are up";
+    EXPECT_EQ(DisabledControls(), 0u) << "released once the keys are up";
 
     TapKey(VK_F9);
     PressKey(VK_ESCAPE);
@@ -266,7 +261,7 @@ TEST_F(HubScenario, WheelKeyDigitAndEnterEquipAndEscapeClosesWithoutThePauseMenu
     GameValue<std::int16_t>(game::kKeyboardStateNew + game::kKeyboardEscape) = 0;
     RunFrames(3);
     EXPECT_FALSE(PauseMenuOpen());
-    EXPECT_EQ(controls(), 0u);
+    EXPECT_EQ(DisabledControls(), 0u);
     ClearCalls();
     RunFrame();
     EXPECT_FALSE(printed(PrintedTexts(), "CHOOSE YOUR WEAPON")) << "the wheel is closed";
