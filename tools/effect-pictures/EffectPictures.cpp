@@ -227,15 +227,23 @@ struct CanvasRenderer {
     std::uintptr_t raster = 0;
     std::vector<game::RwIm3DVertex> vertices;
 
+    // The device's render states carry no context: they reach the renderer made last.
+    static inline CanvasRenderer* current = nullptr;
+    static constexpr ombrix::RenderStateAccess kStates{
+        [](std::int32_t, std::uint32_t& value) {
+            value = 0;
+            return true;
+        },
+        [](std::int32_t state, std::uintptr_t value) {
+            if (state == game::rwRENDERSTATEDESTBLEND) current->additive = value == game::rwBLENDONE;
+            if (state == game::rwRENDERSTATETEXTURERASTER) current->raster = value;
+        }};
+
     ombrix::WorldRenderer Renderer() {
+        current = this;
         ombrix::WorldRenderer r;
         r.context = this;
-        r.getState = [](void*, std::int32_t) -> std::uintptr_t { return 0; };
-        r.setState = [](void* self, std::int32_t state, std::uintptr_t value) {
-            auto* me = static_cast<CanvasRenderer*>(self);
-            if (state == game::rwRENDERSTATEDESTBLEND) me->additive = value == game::rwBLENDONE;
-            if (state == game::rwRENDERSTATETEXTURERASTER) me->raster = value;
-        };
+        r.states = &kStates;
         r.transform = [](void* self, game::RwIm3DVertex* v, std::uint32_t count, std::uint32_t) {
             static_cast<CanvasRenderer*>(self)->vertices.assign(v, v + count);
             return true;
