@@ -227,6 +227,9 @@ TEST_F(VardelScenario, FireProjectileIntoAPedBurnsItOnItsSchedule) {
     ASSERT_EQ(world_.pedDamage.size(), 1u);
     EXPECT_EQ(world_.pedDamage[0].weaponType, 37u);
     EXPECT_FLOAT_EQ(world_.pedDamage[0].healthLoss, 205.0f);
+    EXPECT_EQ(world_.pedDamage[0].takesAll, 1);
+    const std::uint8_t response[4] = {0, 0, 1, 0};  // not lethal, then the three response bytes
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(world_.pedDamage[0].flags[i], response[i]) << i;
     const std::uint32_t hit = world_.pedDamage[0].time;
     for (std::uint32_t t = 100420; t <= hit + 2990; t += 20) update(t, 0.02f);
     ASSERT_EQ(world_.pedDamage.size(), 3u);  // two whole seconds of burning

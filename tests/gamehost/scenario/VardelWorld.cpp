@@ -76,8 +76,9 @@ void THISCALL ConstructDamageEvent(void* event, void*, std::uint32_t time, std::
 }
 std::int32_t THISCALL LocalDirection(void*, const float*) { return 2; }
 void* THISCALL AddEvent(void*, void* event, bool) {
-    world->pedDamage.push_back(
-        {pendingWeapon, game::FieldValue<float>(event, game::event_damage::kHealthLoss), pendingTime});
+    const auto* bytes = static_cast<const std::uint8_t*>(event);
+    world->pedDamage.push_back({pendingWeapon, game::FieldValue<float>(event, game::event_damage::kHealthLoss),
+                                pendingTime, bytes[0x0C], {bytes[0x40], bytes[0x41], bytes[0x42], bytes[0x43]}});
     return event;
 }
 void THISCALL DamageVehicle(void*, void*, std::uint32_t, float amount, game::RwV3d) {

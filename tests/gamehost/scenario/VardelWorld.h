@@ -21,6 +21,8 @@ struct VardelWorld {
         std::uint32_t weaponType;
         float healthLoss;
         std::uint32_t time;
+        std::uint8_t takesAll;  // the event's byte +0x0C
+        std::uint8_t flags[4];  // its bytes +0x40..+0x43: lethal and the three response bytes
     };
     std::vector<PedDamage> pedDamage;
     std::vector<float> vehicleDamage;

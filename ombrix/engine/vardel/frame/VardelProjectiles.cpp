@@ -55,10 +55,11 @@ void UpdateVardelProjectile(VardelProjectile& p, std::uint32_t now) {
         FreeVardelProjectile(p);
         WriteVardelTrace("projectile-impact", kind, now, struck.handle, "native-collision", hit.point, hit.normal,
                          struckType, 0.0f);
-        VardelSplash(kind, ownerRef, Add(hit.point, Scale(SafeNormalize(hit.normal), 0.025f)), direction, now,
-                     VardelSplashRadius(kind));
+        // With every victim record busy the splash damages directly and keeps no record: what it
+        // reports is the only sign that the struck entity already had its hit.
+        bool splashed = VardelSplash(kind, ownerRef, Add(hit.point, Scale(SafeNormalize(hit.normal), 0.025f)),
+                                     direction, now, VardelSplashRadius(kind), struck);
         if (struck.handle >= 0) {
-            bool splashed = false;
             for (const VardelVictim& v : Vardels().victims) {
                 if (v.header.active && v.target.entity == struck.entity && v.header.startTime == now) {
                     splashed = true;

@@ -20,22 +20,26 @@ struct Collection {
     bool failed;
 };
 
-// One atomic of the clump: drawn, skinned on the ped's hierarchy, plain vertices within the limits.
+// One atomic of the clump, judged by the snapshot's rules; a usable one is collected.
 game::RpAtomic* GAME_CDECL CollectAtomic(game::RpAtomic* atomic, void* data) noexcept {
     auto& c = *static_cast<Collection*>(data);
-    if (c.failed || !(atomic->object.flags & game::rpATOMICRENDER)) return atomic;
+    if (c.failed) return atomic;
     game::RpGeometry* g = atomic->geometry;
     game::RpSkin* skin = g != nullptr ? game::RpSkinGeometryGetSkin(g) : nullptr;
-    if (skin == nullptr) return atomic;
-    const bool usable = g->numVertices >= 1 && g->numVertices <= static_cast<std::int32_t>(kVardelSkinMaxVertices) &&
-                        g->numMorphTargets == 1 && !(g->flags & game::rpGEOMETRYNATIVE) &&
-                        game::RpSkinAtomicGetHAnimHierarchy(atomic) == c.hierarchy && g->morphTarget != nullptr &&
-                        g->morphTarget[0].verts != nullptr;
-    const auto n = static_cast<std::uint32_t>(g->numVertices);
-    if (!usable || c.count == kVardelSkinMaxAtomics || c.vertices + n > kVardelSkinMaxVertices) {
-        c.failed = true;
-        return atomic;
+    VardelSkinAtomicFacts facts;
+    facts.drawn = (atomic->object.flags & game::rpATOMICRENDER) != 0;
+    facts.skinned = skin != nullptr;
+    if (facts.drawn && facts.skinned) {
+        facts.vertexCount = g->numVertices;
+        facts.morphTargets = g->numMorphTargets;
+        facts.nativeFormat = (g->flags & game::rpGEOMETRYNATIVE) != 0;
+        facts.onPedHierarchy = game::RpSkinAtomicGetHAnimHierarchy(atomic) == c.hierarchy;
+        facts.hasPositions = g->morphTarget != nullptr && g->morphTarget[0].verts != nullptr;
     }
+    const VardelSkinAtomicUse use = ClassifyVardelSkinAtomic(facts, c.count, c.vertices);
+    if (use == VardelSkinAtomicUse::Overflow) c.failed = true;
+    if (use != VardelSkinAtomicUse::Take) return atomic;
+    const auto n = static_cast<std::uint32_t>(g->numVertices);
     const std::uint32_t bones = game::RpSkinGetNumBones(skin);
     c.atomics[c.count] = {g, skin, g->morphTarget[0].verts, n};
     c.sources[c.count] = {reinterpret_cast<const float(*)[3]>(g->morphTarget[0].verts), n,

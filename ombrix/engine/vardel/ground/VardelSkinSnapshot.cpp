@@ -64,6 +64,19 @@ bool LowestVardelSkinZ(const VardelSkinVertex* vertices, std::size_t count, cons
     return true;
 }
 
+VardelSkinAtomicUse ClassifyVardelSkinAtomic(const VardelSkinAtomicFacts& a, std::uint32_t atomicsTaken,
+                                             std::uint32_t verticesTaken) {
+    if (!a.drawn || !a.skinned) return VardelSkinAtomicUse::Skip;
+    const bool usable = a.vertexCount >= 1 && a.vertexCount <= static_cast<std::int32_t>(kVardelSkinMaxVertices) &&
+                        a.morphTargets == 1 && !a.nativeFormat && a.onPedHierarchy && a.hasPositions;
+    if (!usable) return VardelSkinAtomicUse::Skip;
+    if (atomicsTaken >= kVardelSkinMaxAtomics ||
+        verticesTaken + static_cast<std::uint32_t>(a.vertexCount) > kVardelSkinMaxVertices) {
+        return VardelSkinAtomicUse::Overflow;
+    }
+    return VardelSkinAtomicUse::Take;
+}
+
 bool RebuildVardelSkinVertices(VardelVictim& r, const VardelSkinSource* sources, std::uint32_t count,
                                std::uint32_t nodeCount) noexcept {
     r.skinVertices.clear();

@@ -48,6 +48,23 @@ struct VardelSkinSource {
     const float* skinToBone = nullptr;
 };
 
+// One atomic of the ped's clump as the game describes it.
+struct VardelSkinAtomicFacts {
+    bool drawn = false;    // its render flag
+    bool skinned = false;  // its geometry has a skin
+    std::int32_t vertexCount = 0;
+    std::int32_t morphTargets = 0;
+    bool nativeFormat = false;
+    bool onPedHierarchy = false;  // the atomic's hierarchy is the ped's
+    bool hasPositions = false;
+};
+enum class VardelSkinAtomicUse { Skip, Take, Overflow };
+// What the snapshot makes of the atomic after atomicsTaken atomics of verticesTaken vertices:
+// a usable skin is taken unless it would pass 16 atomics or 8192 vertices in all (the snapshot
+// fails); anything else is left out.
+VardelSkinAtomicUse ClassifyVardelSkinAtomic(const VardelSkinAtomicFacts& atomic, std::uint32_t atomicsTaken,
+                                             std::uint32_t verticesTaken);
+
 // Rebuilds the record's vertices from up to 16 atomics of at most 8192 vertices in all; each skin
 // needs 1..128 bones (no more than the hierarchy's nodes) and its arrays. Any failure, an
 // allocation's included, empties the snapshot and returns false; nothing is thrown.

@@ -18,8 +18,6 @@ const VardelHitAnimationGame* table = nullptr;
 constexpr std::int32_t kHitBlendFlags = 5;
 constexpr float kHitBlendDelta = 14.0f;
 
-bool HitAnimationsUsable() { return Vardels().enabled && IsVardelAnimationBlockValid(); }
-
 game::CAnimBlendHierarchy* HitHierarchy(const VardelVictim& v) {
     const std::uint32_t index = v.header.kind + 4 * v.variant;
     return index < kVardelHitAnimationCount ? Vardels().hierarchies[index] : nullptr;
@@ -73,7 +71,7 @@ void StartVardelHitAnimation(VardelVictim& v, std::uint32_t t) {
     game::CAnimBlendHierarchy* h = HitHierarchy(v);
     const bool inVehicle = ped != nullptr && (game::ByteAt(ped, game::ped::kStateFlags46D) & 0x01) != 0;
     const bool attached = ped != nullptr && game::FieldValue<std::uint32_t>(ped, game::physical::kAttachedTo) != 0;
-    if (ped != nullptr && h != nullptr && HitAnimationsUsable() && !inVehicle && !attached) {
+    if (ped != nullptr && h != nullptr && AreVardelHitAnimationsUsable() && !inVehicle && !attached) {
         if (v.header.kind == kVardelIce) HoldVardelVictimAnimations(v, true);
         if (game::CAnimBlendAssociation* a = g.blend(clump, h, kHitBlendFlags, kHitBlendDelta)) {
             if (!v.handoffStarted) {
@@ -90,7 +88,7 @@ void StartVardelHitAnimation(VardelVictim& v, std::uint32_t t) {
 }
 
 game::CAnimBlendAssociation* FindVardelHitAssociation(const VardelVictim& v) {
-    if (table == nullptr || v.hitAssociation == nullptr || !HitAnimationsUsable()) return nullptr;
+    if (table == nullptr || v.hitAssociation == nullptr || !AreVardelHitAnimationsUsable()) return nullptr;
     game::RpClump* clump = nullptr;
     if (VictimPed(v, clump) == nullptr) return nullptr;
     const VardelHitAnimationGame& g = *table;

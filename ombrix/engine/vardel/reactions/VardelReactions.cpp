@@ -137,7 +137,8 @@ bool EnqueueVardelReaction(std::uint32_t kind, const VardelEntityRef& targetRef,
             return true;
         }
         if (v.header.kind == kVardelIce && !v.header.damageQueued) {
-            const float amount = static_cast<float>(v.header.hitCount) * kIceCommitDamage[targetRef.kind];
+            const float amount = static_cast<float>(v.header.hitCount) * kIceCommitDamage[targetRef.kind] *
+                                 VardelDamageFactor(kVardelIce, targetRef.kind, v.strength);
             if (!CommitVardelVictimDamage(v, t, amount)) {
                 Trace("reject", kind, t, targetRef.handle, "earlier-ice-native-queue-pending");
                 return false;
@@ -279,7 +280,7 @@ void UpdateVardelVictim(VardelVictim& v, std::uint32_t t, float dt) {
             }
         }
     }
-    if (t - v.effectTickTime >= 90u && !v.header.shattered) {
+    if (TimeDiff(t, v.effectTickTime) >= 90 && !v.header.shattered) {
         v.effectTickTime = t;
         EmitVardelVictimEffects(v, target, t);
     }

@@ -129,6 +129,11 @@ bool IsVardelAnimationBlockValid() {
     return true;
 }
 
+bool AreVardelHitAnimationsUsable() {
+    const VardelSystem& s = Vardels();
+    return s.enabled && IsVardelAnimationBlockValid() && BlockLoaded(s);
+}
+
 bool LoadVardelHitAnimations(const wchar_t* folder) {
     VardelSystem& s = Vardels();
     try {

@@ -10,6 +10,8 @@ namespace ombrix {
 // Makes the hit animations usable; false with lastError set otherwise.
 bool LoadVardelHitAnimations(const wchar_t* folder);
 bool IsVardelAnimationBlockValid();
+// Enabled, the block still the game's and loaded: a hit animation may be started or looked up.
+bool AreVardelHitAnimationsUsable();
 bool IsVardelKindReady(std::uint32_t kind);
 // Drops our block reference when the block is still ours, loaded and referenced (game restart).
 void ReleaseVardelHitAnimationReference();

@@ -17,6 +17,7 @@ void BindVardelPresentation(std::uint32_t kind, game::RwTexture* const* textures
     for (int i = 0; i < 5; ++i) record.textures[i] = textures[i];
     record.bank = bank;
     record.ready = 1;
+    s.lastError = nullptr;
 }
 
 void ReleaseVardelPresentation() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <new>
 
 #include "ombrix/engine/vardel/effects/VardelEffects.h"
@@ -29,8 +30,10 @@ void CapacityFailure(std::uint32_t kind, std::uint32_t time) {
     WriteVardelTrace("capacity", kind, time, -1, "target-snapshot-allocation-failed", kZero, kZero, 0.0f, 0.0f);
 }
 
+std::size_t candidateLimit = SIZE_MAX;
+
 template <class T>
-bool Reserve(std::vector<T>& list) {
+bool Reserve(VardelCandidateList<T>& list) {
     try {
         list.reserve(64);
         return true;
@@ -40,7 +43,7 @@ bool Reserve(std::vector<T>& list) {
 }
 
 template <class T>
-bool Append(std::vector<T>& list, const T& value) {
+bool Append(VardelCandidateList<T>& list, const T& value) {
     try {
         list.push_back(value);
         return true;
@@ -79,6 +82,9 @@ bool Scan(const V3& centre, float radius, VardelScanFilter filter, VardelScanCon
 }
 
 }  // namespace
+
+void SetVardelCandidateLimit(std::size_t entries) { candidateLimit = entries; }
+std::size_t VardelCandidateLimit() { return candidateLimit; }
 
 void ScanVardelPools(const V3& centre, float radius, VardelScanFilter filter, VardelScanContext& context) {
     static constexpr std::int32_t kLimits[3] = {4096, 4096, 16384};
@@ -143,32 +149,39 @@ void FilterVardelRayCandidate(void* entity, VardelScanContext& c) {
     if (!Append(*c.ray, VardelRayCandidate{MakeVardelEntityRef(entity), r.distance})) throw ScanFailure{};
 }
 
-void VardelSplash(std::uint32_t kind, const VardelEntityRef& attackerRef, const V3& impact, const V3& direction,
-                  std::uint32_t time, float radius) {
+bool VardelSplash(std::uint32_t kind, const VardelEntityRef& attackerRef, const V3& impact, const V3& direction,
+                  std::uint32_t time, float radius, const VardelEntityRef& handled) {
     void* attacker = ResolveVardelEntityRef(attackerRef);
-    if (attacker == nullptr) return;
-    std::vector<VardelEntityRef> list;
+    if (attacker == nullptr) return false;
+    VardelCandidateList<VardelEntityRef> list;
     VardelScanContext c;
     c.attacker = attacker;
     c.centre = impact;
     c.radius = radius;
     c.time = time;
     c.splash = &list;
-    if (!Scan(impact, radius + 5.0f, &FilterVardelSplashCandidate, c, list)) return CapacityFailure(kind, time);
+    if (!Scan(impact, radius + 5.0f, &FilterVardelSplashCandidate, c, list)) {
+        CapacityFailure(kind, time);
+        return false;
+    }
+    bool tookHandled = false;
     for (const VardelEntityRef& ref : list) {
         void* entity = ResolveVardelEntityRef(ref);
         if (entity == nullptr) continue;
         const float dp =
             std::fmax(Length(Sub(VardelGameTable().boundCentre(entity), impact)) - CappedBoundingRadius(entity), 0.0f);
-        EnqueueVardelReaction(kind, ref, attackerRef, direction, time, VardelSplashStrength(kind, dp, radius));
+        const bool taken =
+            EnqueueVardelReaction(kind, ref, attackerRef, direction, time, VardelSplashStrength(kind, dp, radius));
+        if (taken && ref == handled) tookHandled = true;
     }
+    return tookHandled;
 }
 
 void VardelWindCone(const VardelEntityRef& attackerRef, const V3& muzzle, const V3& dir, std::uint32_t time,
                     const V3& cameraOrigin, const V3& cameraDirection) {
     void* attacker = ResolveVardelEntityRef(attackerRef);
     if (attacker == nullptr) return;
-    std::vector<VardelConeCandidate> list;
+    VardelCandidateList<VardelConeCandidate> list;
     VardelScanContext c;
     c.attacker = attacker;
     c.time = time;
@@ -207,7 +220,7 @@ void VardelIceRay(const VardelEntityRef& attackerRef, const V3& muzzle, const V3
                   const V3& cameraOrigin, const V3& cameraDirection) {
     void* attacker = ResolveVardelEntityRef(attackerRef);
     if (attacker == nullptr) return;
-    std::vector<VardelRayCandidate> list;
+    VardelCandidateList<VardelRayCandidate> list;
     VardelScanContext c;
     c.attacker = attacker;
     c.time = time;

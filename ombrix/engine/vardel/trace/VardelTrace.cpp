@@ -37,17 +37,27 @@ struct TracePath {
 TracePath vardelPath{L"OMBRIX_VARDEL_TRACE"};
 TracePath quellothPath{L"OMBRIX_QUELLOTH_TRACE"};
 
-// Appends text, keeping the line inside its buffer.
+// Appends text while the whole line fits its buffer; once a piece does not fit, nothing more is
+// written and the line is refused whole.
 struct Line {
     char* out;
     std::size_t length = 0;
+    bool overflowed = false;
     void Text(const char* s) {
         const std::size_t n = std::strlen(s);
-        const std::size_t room = kTraceLineCapacity - 1 - length;
-        const std::size_t take = n < room ? n : room;
-        std::memcpy(out + length, s, take);
-        length += take;
+        if (overflowed || n > kTraceLineCapacity - 1 - length) {
+            overflowed = true;
+            return;
+        }
+        std::memcpy(out + length, s, n);
+        length += n;
         out[length] = 0;
+    }
+    std::size_t Close() {
+        Text("}\n");
+        if (!overflowed) return length;
+        out[0] = 0;
+        return 0;
     }
     void Number(float v, const char* format) {
         if (!std::isfinite(v)) return Text("null");
@@ -103,8 +113,7 @@ std::size_t FormatVardelTraceLine(char* out, const char* event, std::uint32_t ki
     l.Number(before, "%.6f");
     l.Text(",\"after\":");
     l.Number(after, "%.6f");
-    l.Text("}\n");
-    return l.length;
+    return l.Close();
 }
 
 std::size_t FormatQuellothTraceLine(char* out, const char* event, std::uint32_t time, std::int32_t target,
@@ -117,8 +126,7 @@ std::size_t FormatQuellothTraceLine(char* out, const char* event, std::uint32_t 
     l.Integer(",\"target\":%lld", target);
     l.Text(",\"p\":");
     l.Vector(p, "%.5f");
-    l.Text("}\n");
-    return l.length;
+    return l.Close();
 }
 
 void WriteVardelTrace(const char* event, std::uint32_t kind, std::uint32_t time, std::int32_t target,
@@ -126,14 +134,14 @@ void WriteVardelTrace(const char* event, std::uint32_t kind, std::uint32_t time,
     if (!vardelPath.Ready()) return;
     char line[kTraceLineCapacity];
     const std::size_t n = FormatVardelTraceLine(line, event, kind, time, target, reason, p, q, before, after);
-    output->appendLine(vardelPath.path, line, n);
+    if (n != 0) output->appendLine(vardelPath.path, line, n);
 }
 
 void WriteQuellothTrace(const char* event, std::uint32_t time, std::int32_t target, const game::RwV3d& p) {
     if (!quellothPath.Ready()) return;
     char line[kTraceLineCapacity];
     const std::size_t n = FormatQuellothTraceLine(line, event, time, target, p);
-    output->appendLine(quellothPath.path, line, n);
+    if (n != 0) output->appendLine(quellothPath.path, line, n);
 }
 
 }  // namespace ombrix

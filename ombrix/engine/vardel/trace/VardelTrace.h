@@ -25,10 +25,14 @@ const TraceOutput& GameTraceOutput();  // 32-bit build only
 // Forgets both paths, so that the next call reads its variable again (tests).
 void ResetTraceWriters();
 
-inline constexpr std::size_t kTraceLineCapacity = 512;
+// Room for the longest vardel line: eight floats of up to 47 characters each ("%.6f" of -FLT_MAX),
+// three integers and the fixed text come to 495 characters, which leaves 528 for the event and
+// reason words.
+inline constexpr std::size_t kTraceLineCapacity = 1024;
 
 // The lines, formatted into out (capacity kTraceLineCapacity); a value that is not finite is
-// written as null. Returns the length.
+// written as null. Returns the length, or 0 with out empty when the line would not fit whole (a
+// file never gets half a JSON object).
 std::size_t FormatVardelTraceLine(char* out, const char* event, std::uint32_t kind, std::uint32_t time,
                                   std::int32_t target, const char* reason, const game::RwV3d& p,
                                   const game::RwV3d& q, float before, float after);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "game/FieldAccess.h"
 #include "ombrix/engine/vardel/damage/VardelDamage.h"
@@ -10,6 +11,7 @@
 #include "ombrix/engine/vardel/state/VardelHitAnimations.h"
 #include "ombrix/engine/vardel/targeting/VardelTargeting.h"
 #include "tests/fixtures/FakeVardelGame.h"
+#include "tests/fixtures/TraceRecorder.h"
 #include "tests/fixtures/VardelHitIfpWriter.h"
 
 namespace {
@@ -216,17 +218,21 @@ TEST_F(VardelCombat, IceOnIceRaisesTheCountOnAVehicleAndLeavesAPedAlone) {
     EXPECT_FLOAT_EQ(g.vehicleDamage[0].amount, 560.0f);
 }
 
-TEST_F(VardelCombat, FireOnAFrozenPedCommitsTheIceDamageFirst) {
-    void* ped = g.AddPed({3, 0, 0}, 500.0f);
-    ASSERT_TRUE(ombrix::EnqueueVardelReaction(1, Ref(ped), Ref(shooter), {1, 0, 0}, 1000, 1.0f));
-    ASSERT_TRUE(ombrix::EnqueueVardelReaction(0, Ref(ped), Ref(shooter), {1, 0, 0}, 1200, 1.0f));
-    ASSERT_EQ(g.pedEvents.size(), 2u);
-    EXPECT_EQ(g.pedEvents[0].event.weaponType, 51u);
-    EXPECT_FLOAT_EQ(g.pedEvents[0].event.healthLoss, 205.0f);
-    EXPECT_EQ(g.pedEvents[1].event.weaponType, 37u);
-    const auto& v = Vardels().victims[0];
-    EXPECT_EQ(v.header.kind, 0u);
-    EXPECT_TRUE(v.header.damageQueued);
+TEST_F(VardelCombat, FireOnAFrozenPedCommitsTheIceDamageFirstScaledByTheRaysStrength) {
+    for (const float strength : {1.0f, 0.34f}) {
+        void* ped = g.AddPed({3, 0, 0}, 500.0f);
+        g.pedEvents.clear();
+        ASSERT_TRUE(ombrix::EnqueueVardelReaction(1, Ref(ped), Ref(shooter), {1, 0, 0}, 1000, strength));
+        ASSERT_TRUE(ombrix::EnqueueVardelReaction(0, Ref(ped), Ref(shooter), {1, 0, 0}, 1200, 1.0f));
+        ASSERT_EQ(g.pedEvents.size(), 2u);
+        EXPECT_EQ(g.pedEvents[0].event.weaponType, 51u);
+        EXPECT_NEAR(g.pedEvents[0].event.healthLoss, 205.0f * strength, 1e-3) << strength;
+        EXPECT_EQ(g.pedEvents[1].event.weaponType, 37u);
+        const auto& v = Vardels().victims[0];
+        EXPECT_EQ(v.header.kind, 0u);
+        EXPECT_TRUE(v.header.damageQueued);
+        ombrix::ReleaseVardelVictim(Vardels().victims[0], false);
+    }
 }
 
 TEST_F(VardelCombat, The129thTargetGetsItsDamageDirectly) {
@@ -257,6 +263,18 @@ TEST_F(VardelCombat, FireBurnsOnPerWholeSecondWhileTheRecordLasts) {
     EXPECT_FALSE(Vardels().victims[0].header.active);
 }
 
+TEST_F(VardelCombat, EffectTickWaitsWhenTheClockIsBehindTheLastTick) {
+    void* car = g.AddVehicle({5, 0, 0}, 5000.0f);
+    ASSERT_TRUE(ombrix::EnqueueVardelReaction(0, Ref(car), Ref(shooter), {1, 0, 0}, 5000, 1.0f));
+    ombrix::VardelVictim& v = Vardels().victims[0];
+    const std::uint32_t before = Vardels().particleRings[0].emitCounter;
+    ombrix::UpdateVardelVictim(v, 4000, 0.016f);
+    EXPECT_EQ(Vardels().particleRings[0].emitCounter, before);
+    EXPECT_EQ(v.effectTickTime, 5000u);
+    ombrix::UpdateVardelVictim(v, 5090, 0.016f);
+    EXPECT_EQ(Vardels().particleRings[0].emitCounter, before + 2);  // ember and smoke
+}
+
 TEST_F(VardelCombat, ReleasedLoopSlotIsFreeForTheNextStart) {
     void* ped = g.AddPed({3, 0, 0}, 1000.0f);
     ASSERT_TRUE(ombrix::EnqueueVardelReaction(0, Ref(ped), Ref(shooter), {1, 0, 0}, 1000, 1.0f));
@@ -273,11 +291,13 @@ TEST_F(VardelCombat, ReleaseTouchesNoSavedAssociationThatTheGameNoLongerHolds) {
     ombrix::VardelVictim& v = Vardels().victims[0];
     // A pointer the game freed: whatever it names is not an association any more.
     std::uint8_t freed[64];
+    std::memset(freed, 0xA5, sizeof freed);
     v.hitAssociation = reinterpret_cast<game::CAnimBlendAssociation*>(freed);
     g.Remove(ped);
     ombrix::ReleaseVardelVictim(v, true);
     EXPECT_FALSE(v.header.active);
     EXPECT_EQ(v.hitAssociation, nullptr);
+    for (const std::uint8_t b : freed) ASSERT_EQ(b, 0xA5);
 }
 
 // Damage.
@@ -299,6 +319,32 @@ TEST_F(VardelCombat, PedDamageSpendsArmourFirstAndNeverRaisesEither) {
         EXPECT_EQ(g.pedEvents[0].event.lethal, c.lethal);
         EXPECT_FLOAT_EQ(Health(ped), c.health - c.healthLoss);
         EXPECT_FLOAT_EQ(game::FieldAt<float>(ped, game::ped::kArmour), c.armour < 0 ? c.armour : c.armour - c.armourLoss);
+    }
+}
+
+TEST_F(VardelCombat, PedDamageRefusedByTheEventGroupOrTakenFurtherByTheGame) {
+    fixtures::TraceRecorder trace;
+    struct Case {
+        const char* name;
+        bool accepted;
+        float responseLoss;
+        bool committed;
+        float health;
+        const char* reason;
+    } cases[] = {
+        {"event refused", false, 0.0f, false, 100.0f, "\"queue-rejected\""},
+        {"the game's response takes nothing", true, 0.0f, true, 90.0f, "\"queued-and-committed\""},
+        {"the game's response takes more", true, 25.0f, true, 75.0f, "\"queued-and-committed\""},
+    };
+    for (const Case& c : cases) {
+        void* ped = g.AddPed({3, 0, 0}, 100.0f);
+        g.pedEventsAccepted = c.accepted;
+        g.pedResponseLoss = c.responseLoss;
+        ombrix::VardelVictim v = Victim(0, ped);
+        EXPECT_EQ(ombrix::CommitVardelDamage(v, 1000, 10.0f), c.committed) << c.name;
+        EXPECT_FLOAT_EQ(Health(ped), c.health) << c.name;
+        ASSERT_FALSE(trace.Lines().empty());
+        EXPECT_NE(trace.Lines().back().find(c.reason), std::string::npos) << c.name << trace.Lines().back();
     }
 }
 

@@ -200,3 +200,37 @@ TEST(VardelSkinSnapshotTest, RebuildTakesEveryAtomicOrNothing) {
     const std::vector<ombrix::VardelSkinSource> seventeen(17, good);
     EXPECT_FALSE(ombrix::RebuildVardelSkinVertices(*r, seventeen.data(), 17, 32));
 }
+
+TEST(VardelSkinSnapshotTest, AnUnusableAtomicIsLeftOutAndOnlyTheTotalsFailTheSnapshot) {
+    using Use = ombrix::VardelSkinAtomicUse;
+    const ombrix::VardelSkinAtomicFacts usable{true, true, 100, 1, false, true, true};
+    struct Case {
+        const char* name;
+        ombrix::VardelSkinAtomicFacts atomic;
+        std::uint32_t atomicsTaken, verticesTaken;
+        Use use;
+    };
+    auto with = [&](auto change) {
+        ombrix::VardelSkinAtomicFacts a = usable;
+        change(a);
+        return a;
+    };
+    const Case cases[] = {
+        {"usable", usable, 0, 0, Use::Take},
+        {"not drawn", with([](auto& a) { a.drawn = false; }), 0, 0, Use::Skip},
+        {"no skin", with([](auto& a) { a.skinned = false; }), 0, 0, Use::Skip},
+        {"no vertices", with([](auto& a) { a.vertexCount = 0; }), 0, 0, Use::Skip},
+        {"more than 8192 vertices", with([](auto& a) { a.vertexCount = 8193; }), 0, 0, Use::Skip},
+        {"two morph targets", with([](auto& a) { a.morphTargets = 2; }), 0, 0, Use::Skip},
+        {"native format", with([](auto& a) { a.nativeFormat = true; }), 0, 0, Use::Skip},
+        {"another hierarchy", with([](auto& a) { a.onPedHierarchy = false; }), 0, 0, Use::Skip},
+        {"no positions", with([](auto& a) { a.hasPositions = false; }), 0, 0, Use::Skip},
+        {"the seventeenth", usable, 16, 1600, Use::Overflow},
+        {"past 8192 in all", usable, 3, 8100, Use::Overflow},
+        {"exactly 8192 in all", usable, 3, 8092, Use::Take},
+        {"unusable after sixteen", with([](auto& a) { a.nativeFormat = true; }), 16, 1600, Use::Skip},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ombrix::ClassifyVardelSkinAtomic(c.atomic, c.atomicsTaken, c.verticesTaken), c.use) << c.name;
+    }
+}

@@ -172,3 +172,14 @@ TEST_F(VardelHitAnimationTest, APedInAVehicleOrAttachedPlaysNothing) {
         game::ByteAt(ped, offset) = 0x00;
     }
 }
+
+TEST_F(VardelHitAnimationTest, ABlockTheGameUnloadedStartsAndFindsNothing) {
+    StartVardelHitAnimation(*victim, 1000);
+    ASSERT_NE(nullptr, FindVardelHitAssociation(*victim));
+    g.animation.blocks.at(static_cast<std::size_t>(Vardels().blockIndex)).loaded = false;
+    EXPECT_EQ(nullptr, FindVardelHitAssociation(*victim));
+    victim->hitAssociation = nullptr;
+    StartVardelHitAnimation(*victim, 1200);
+    EXPECT_EQ(1, state.blends);
+    EXPECT_EQ(1300u, victim->nextHandoffAttempt);
+}

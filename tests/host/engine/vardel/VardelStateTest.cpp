@@ -177,6 +177,8 @@ TEST_F(VardelLoader, FailsWithItsSentence) {
          "Cannot open vardel IFP stream."},
         {"rejected", [](fixtures::FakeVardelGame& g) { g.host.loadAnimationFile = [](game::RwStream*) {}; },
          "GTA rejected the vardel animation block."},
+        {"layout", [](fixtures::FakeVardelGame& g) { g.hitBlockAnimationCount = 15; },
+         "Unexpected vardel animation hierarchy layout."},
         {"throws", [](fixtures::FakeVardelGame& g) { g.animation.readThrows = true; },
          "Cannot load common vardel animation resources."},
     };
@@ -238,6 +240,7 @@ TEST_F(VardelLoader, PresentationIsStoredOrClearedWithTheCataloguesSentence) {
     EXPECT_STREQ(Error(), "Vardel effects dictionary or atlas dimensions are incomplete.");
     ombrix::BindVardelPresentation(2, textures, fixtures::FakeVardelBank(2), nullptr);
     EXPECT_TRUE(Vardels().kinds[2].ready);
+    EXPECT_EQ(Error(), nullptr);  // an earlier kind's failure does not outlive this success
     EXPECT_EQ(Vardels().kinds[2].bank, fixtures::FakeVardelBank(2));
     ombrix::ReleaseVardelPresentation();
     EXPECT_FALSE(Vardels().kinds[2].ready);

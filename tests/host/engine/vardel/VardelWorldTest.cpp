@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -143,6 +147,63 @@ TEST_F(VardelWorld, PoolAboveItsLimitIsSkippedAndRejectionsAreTraced) {
 
 // Projectiles and the frame.
 
+TEST_F(VardelWorld, CandidateListWithoutMemoryEndsTheSweepWithOneCapacityLine) {
+    // 65 peds in reach of every sweep: the list needs its first 64 entries and then more.
+    for (int i = 0; i < 65; ++i) g.AddPed({-0.5f + 0.1f * static_cast<float>(i % 10), 3.0f + 0.1f * static_cast<float>(i / 10), 0});
+    struct Case {
+        const char* name;
+        std::size_t limit;
+        std::uint32_t kind;
+    } cases[] = {
+        {"splash, first reservation", 0, 0}, {"splash, growing", 64, 0}, {"wind, first reservation", 0, 3},
+        {"ice, first reservation", 0, 1},    {"wind, growing", 64, 3},
+    };
+    for (const Case& c : cases) {
+        traceLines.clear();
+        ombrix::SetVardelCandidateLimit(c.limit);
+        switch (c.kind) {
+            case 0: ombrix::VardelSplash(0, Shooter(), {0, 3.3f, 0.5f}, {0, 1, 0}, 1000, 2.54f); break;
+            case 3: ombrix::VardelWindCone(Shooter(), {0, 0, 1}, {0, 1, 0}, 1000, {0, -1, 1}, {0, 1, 0}); break;
+            default: ombrix::VardelIceRay(Shooter(), {0, 0, 1}, {0, 1, 0}, 1000, {0, -1, 1}, {0, 1, 0}); break;
+        }
+        ombrix::SetVardelCandidateLimit(SIZE_MAX);
+        const auto capacity = LinesWith("\"capacity\"");
+        ASSERT_EQ(capacity.size(), 1u) << c.name;
+        EXPECT_NE(capacity[0].find("\"kind\":" + std::to_string(c.kind) + ",\"time\":1000,\"target\":-1,"
+                                   "\"reason\":\"target-snapshot-allocation-failed\""),
+                  std::string::npos)
+            << capacity[0];
+        EXPECT_TRUE(LinesWith("acquired").empty()) << c.name;
+        for (const auto& v : Vardels().victims) EXPECT_FALSE(v.header.active) << c.name;
+    }
+    // With memory the same splash reaches them all.
+    ombrix::VardelSplash(0, Shooter(), {0, 3.3f, 0.5f}, {0, 1, 0}, 1000, 2.54f);
+    EXPECT_EQ(LinesWith("acquired").size(), 65u);
+}
+
+TEST_F(VardelWorld, ShotRefusesACameraRayItCannotUse) {
+    Vardels().enabled = 1;
+    struct Case {
+        const char* name;
+        V3 position, direction;
+        bool fired;
+    } cases[] = {
+        {"position not finite", {0, NAN, 1}, {0, 1, 0}, false},
+        {"direction not finite", {0, -3, 1}, {0, INFINITY, 0}, false},
+        {"direction too short", {0, -3, 1}, {0.03f, 0, 0}, false},  // squared 0.0009
+        {"direction just long enough", {0, -3, 1}, {0.032f, 0, 0}, true},
+    };
+    for (const Case& c : cases) {
+        traceLines.clear();
+        const std::uint32_t particles = Vardels().particleRings[2].emitCounter;
+        EXPECT_EQ(ombrix::FireVardel(2, {0, 0, 1}, {0, 1, 0}, g.Handle(shooter), 1000, c.position, c.direction), c.fired)
+            << c.name;
+        EXPECT_EQ(traceLines.size(), c.fired ? 2u : 0u) << c.name;
+        EXPECT_EQ(Vardels().projectiles[0].active, c.fired ? 1 : 0) << c.name;
+        EXPECT_EQ(Vardels().particleRings[2].emitCounter != particles, c.fired) << c.name;
+    }
+}
+
 TEST_F(VardelWorld, FireProjectilesFlyLeaveFiftyMsApartAndExpire) {
     Vardels().enabled = 1;
     ASSERT_TRUE(ombrix::FireVardel(0, {0, 0, 1}, {0, 1, 0}, g.Handle(shooter), 1000, {0, -3, 1.5f}, {0, 1, 0}));
@@ -176,7 +237,24 @@ TEST_F(VardelWorld, ProjectileIntoAPedGivesOneReactionAndOwnerInAnotherAreaEndsI
     Vardels().Update(2020, 0.02f);
     for (const auto& p : Vardels().projectiles) EXPECT_FALSE(p.active);
     EXPECT_EQ(LinesWith("projectile").size(), 1u);
-    EXPECT_GE(traceLines.size(), lines);
+    EXPECT_EQ(traceLines.size(), lines);  // the projectile and the victim record end without a line
+}
+
+TEST_F(VardelWorld, DirectHitWithEveryRecordBusyDamagesItsTargetOnce) {
+    Vardels().enabled = 1;
+    for (int i = 0; i < 128; ++i) {
+        void* busy = g.AddPed({60.0f + static_cast<float>(i % 10), 60.0f + static_cast<float>(i / 10), 0}, 1000.0f);
+        ASSERT_TRUE(ombrix::EnqueueVardelReaction(2, ombrix::MakeVardelEntityRef(busy), Shooter(), {0, 1, 0}, 1000, 1));
+    }
+    void* ped = g.AddPed({0, 6, 0}, 1000.0f);
+    g.blockers.push_back({{0, 6, 1}, 0.4f, ped});
+    const std::size_t events = g.pedEvents.size();
+    ASSERT_TRUE(ombrix::FireVardel(2, {0, 0, 1}, {0, 1, 0}, g.Handle(shooter), 1000, {0, -3, 1.5f}, {0, 1, 0}));
+    for (std::uint32_t t = 1000; t <= 1400; t += 20) Vardels().Update(t, 0.02f);
+    ASSERT_EQ(LinesWith("projectile-impact").size(), 1u);
+    EXPECT_EQ(g.pedEvents.size(), events + 1);
+    EXPECT_EQ(LinesWith("direct-damage-fallback").size(), 1u);
+    for (const auto& v : Vardels().victims) EXPECT_NE(v.target.entity, ped);
 }
 
 TEST_F(VardelWorld, ResetFreesEverything) {
@@ -287,6 +365,37 @@ TEST(VardelTraceLine, ExactFormatUnsignedValuesAndNull) {
                  "\"after\":2.000000}\n");
     ombrix::FormatQuellothTraceLine(line, "portal-open", 7, 513, {1, 2, 3});
     EXPECT_STREQ(line, "{\"event\":\"portal-open\",\"time\":7,\"target\":513,\"p\":[1.00000,2.00000,3.00000]}\n");
+}
+
+TEST(VardelTraceLine, ExtremeValuesStillMakeWholeLines) {
+    const float m = -FLT_MAX;
+    char line[ombrix::kTraceLineCapacity];
+    char expected[2048];
+    const std::size_t n = ombrix::FormatVardelTraceLine(line, "candidate-reject", 4294967295u, 4294967295u, INT32_MIN,
+                                                        "earlier-ice-native-queue-pending", {m, m, m}, {m, m, m}, m, m);
+    std::snprintf(expected, sizeof expected,
+                  "{\"event\":\"%s\",\"kind\":%u,\"time\":%u,\"target\":%d,\"reason\":\"%s\",\"p\":[%.6f,%.6f,%.6f],"
+                  "\"q\":[%.6f,%.6f,%.6f],\"before\":%.6f,\"after\":%.6f}\n",
+                  "candidate-reject", 4294967295u, 4294967295u, INT32_MIN, "earlier-ice-native-queue-pending",
+                  double{m}, double{m}, double{m}, double{m}, double{m}, double{m}, double{m}, double{m});
+    EXPECT_STREQ(line, expected);
+    EXPECT_EQ(n, std::strlen(expected));
+    ombrix::FormatQuellothTraceLine(line, "portal-open", 4294967295u, INT32_MIN, {m, m, m});
+    std::snprintf(expected, sizeof expected, "{\"event\":\"%s\",\"time\":%u,\"target\":%d,\"p\":[%.5f,%.5f,%.5f]}\n",
+                  "portal-open", 4294967295u, INT32_MIN, double{m}, double{m}, double{m});
+    EXPECT_STREQ(line, expected);
+
+    // Texts too long for any line: nothing is written rather than half an object.
+    ombrix::SetTraceOutput(&kRecorder);
+    traceVariable = L"t";
+    traceLines.clear();
+    const std::string word(1200, 'x');
+    ombrix::WriteVardelTrace(word.c_str(), 0, 1, 2, "shot", {0, 0, 0}, {0, 0, 0}, 0, 0);
+    ombrix::WriteQuellothTrace(word.c_str(), 1, 2, {0, 0, 0});
+    ombrix::WriteVardelTrace("shot", 0, 1, 2, "muzzle-and-shot-direction", {m, m, m}, {m, m, m}, m, m);
+    ASSERT_EQ(traceLines.size(), 1u);
+    EXPECT_EQ(traceLines[0].substr(traceLines[0].size() - 2), "}\n");
+    ombrix::SetTraceOutput(nullptr);
 }
 
 TEST(VardelTraceLine, VariableOf1023UnitsIsUsedAnd1024OrEmptyIsOff) {
