@@ -12,7 +12,6 @@
 #include "ombrix/engine/vardel/targeting/VardelTargeting.h"
 #include "tests/fixtures/FakeVardelGame.h"
 #include "tests/fixtures/TraceRecorder.h"
-#include "tests/fixtures/VardelHitIfpWriter.h"
 
 namespace {
 
@@ -26,9 +25,7 @@ ombrix::VardelEntityRef Ref(void* e) { return ombrix::MakeVardelEntityRef(e); }
 class VardelCombat : public ::testing::Test {
 protected:
     void SetUp() override {
-        g.animation.files[L"a\\wvardelhit.ifp"] = fixtures::WriteVardelHitIfp();
-        fixtures::MakeVardelPresentationReady();
-        ASSERT_TRUE(ombrix::LoadVardelHitAnimations(L"a"));
+        ASSERT_TRUE(g.MakeWeaponsReady());
         shooter = g.AddPed({0, 0, 0});
     }
     ombrix::VardelVictim Victim(std::uint32_t kind, void* target) {

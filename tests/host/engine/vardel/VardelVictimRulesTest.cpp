@@ -12,7 +12,6 @@
 #include "ombrix/engine/vardel/state/VardelHitAnimations.h"
 #include "tests/fixtures/FakeVardelGame.h"
 #include "tests/fixtures/TraceRecorder.h"
-#include "tests/fixtures/VardelHitIfpWriter.h"
 
 namespace {
 
@@ -30,9 +29,7 @@ void SetStatus(void* e, std::uint8_t status) {
 class VardelVictimRules : public ::testing::Test {
 protected:
     void SetUp() override {
-        g.animation.files[L"a\\wvardelhit.ifp"] = fixtures::WriteVardelHitIfp();
-        fixtures::MakeVardelPresentationReady();
-        ASSERT_TRUE(ombrix::LoadVardelHitAnimations(L"a"));
+        ASSERT_TRUE(g.MakeWeaponsReady());
         shooter = g.AddPed({0, 0, 0});
     }
     // The record of a fresh hit of the kind on the target at 1000 ms.
