@@ -70,7 +70,8 @@ void THISCALL SetTask(void* manager, void* task, std::int32_t slot, bool unused)
 bool THISCALL IsPlayer(void* ped) { return ped == PlayerPed(); }
 void __cdecl Explosion(const game::RwV3d* centre, float radius, float visible, void* victim, void* creator, bool timer,
                        float damage) {
-    const std::uint8_t watchedFlags = PedField<std::uint8_t>(world->watched, game::physical::kFlags42);
+    const std::uint8_t watchedFlags =
+        world->watched != nullptr ? PedField<std::uint8_t>(world->watched, game::physical::kFlags42) : 0;
     RecordCall(kExplosion, {Word(centre->z), Word(radius), Word(visible), Word(victim), Word(creator), Word(timer),
                             Word(damage), Word(static_cast<std::uint32_t>(watchedFlags))});
 }

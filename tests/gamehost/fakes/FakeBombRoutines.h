@@ -28,7 +28,7 @@ inline constexpr std::uint32_t kAbortTask = 0x2;  // a call record of our own: t
 struct World {
     int freeEvents = 64;
     std::vector<void*> freeTaskBlocks;
-    game::CPed* watched = nullptr;  // its byte +0x42 is noted by the explosion
+    game::CPed* watched = nullptr;  // when set, its byte +0x42 is noted by the explosion
 };
 extern World* world;
 

@@ -54,4 +54,11 @@ void InstallFakeRwDevice() {
 
 RwDeviceRecord& RwDevice() { return record; }
 
+bool RenderStatesAsTheyStarted() {
+    for (std::int32_t s = 0; s < 32; ++s) {
+        if (record.states[s] != 100u + static_cast<std::uintptr_t>(s)) return false;
+    }
+    return true;
+}
+
 }  // namespace gamehost

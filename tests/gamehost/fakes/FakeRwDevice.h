@@ -20,5 +20,7 @@ struct RwDeviceRecord {
 
 void InstallFakeRwDevice();
 RwDeviceRecord& RwDevice();
+// Every state holds the value it started with.
+bool RenderStatesAsTheyStarted();
 
 }  // namespace gamehost

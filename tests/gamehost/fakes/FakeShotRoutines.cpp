@@ -1,5 +1,7 @@
 #include "tests/gamehost/fakes/FakeShotRoutines.h"
 
+#include <vector>
+
 #include "game/CallingConventions.h"
 #include "game/EntityPools.h"
 #include "game/Im3D.h"
@@ -12,6 +14,7 @@ namespace gamehost {
 namespace {
 
 int freeEvents = 0;
+std::vector<std::vector<game::RwIm3DVertex>> im3DVertexLists;
 
 void GAME_CDECL AddPointLight(std::uint8_t type, game::RwV3d position, game::RwV3d direction, float radius, float r,
                               float g, float b, std::uint8_t fog, bool shadows, void* attached) {
@@ -58,6 +61,7 @@ void GAME_CDECL RegisterCorona(std::uint32_t id, void* attached, std::uint8_t r,
 void* GAME_CDECL Im3DTransform(game::RwIm3DVertex* vertices, std::uint32_t count, game::RwMatrix* ltm,
                                std::uint32_t flags) {
     RecordCall(kIm3DTransform, {Word(vertices), count, Word(ltm), flags});
+    im3DVertexLists.emplace_back(vertices, vertices + count);
     return vertices;
 }
 
@@ -90,6 +94,9 @@ void InstallFakeShotRoutines() {
     PlaceRoutine(kIm3DEnd, &Im3DEnd);
     PlaceRoutine(kClumpRender, &ClumpRender);
 }
+
+const std::vector<std::vector<game::RwIm3DVertex>>& Im3DVertexLists() { return im3DVertexLists; }
+void ClearIm3DVertexLists() { im3DVertexLists.clear(); }
 
 void LayOutShotEventPool(int free) {
     freeEvents = free;

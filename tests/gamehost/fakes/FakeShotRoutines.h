@@ -8,6 +8,9 @@
 // whose transform always succeeds, and a clump's render (0x749B20). Every call is recorded. The game's event pool exists only once a scenario lays it out.
 
 #include <cstdint>
+#include <vector>
+
+#include "game/Im3D.h"
 
 namespace gamehost {
 
@@ -24,6 +27,9 @@ inline constexpr std::uint32_t kClumpRender = 0x749B20;  // a bomb's clump drawn
 inline constexpr std::uint32_t kFakeHitDirection = 2;  // what 0x5DEF60 answers
 
 void InstallFakeShotRoutines();
+// The vertices each immediate-mode transform was given, one list per call, as they were during it.
+const std::vector<std::vector<game::RwIm3DVertex>>& Im3DVertexLists();
+void ClearIm3DVertexLists();
 // The event pool at 0xB744AC with `free` entries to take.
 void LayOutShotEventPool(int free);
 

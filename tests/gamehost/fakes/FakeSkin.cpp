@@ -4,6 +4,7 @@
 #include <map>
 
 #include "game/SkinGetters.h"
+#include "tests/fixtures/LxhWriter.h"
 #include "tests/gamehost/fakes/FakeRenderWare.h"
 #include "tests/gamehost/image/FakeRoutine.h"
 
@@ -21,6 +22,20 @@ SkinnedBody* BodyOf(const game::RpClump* clump) {
         if (b.clump == clump) return &b;
     return nullptr;
 }
+
+constexpr std::size_t kCarryBones = 32;
+
+struct CarrySkeleton {
+    game::RpClump* clump = nullptr;
+    game::RpHAnimHierarchy hierarchy{};
+    alignas(16) std::array<game::RwMatrix, kCarryBones> matrices{};
+    std::array<game::RpHAnimNodeInfo, kCarryBones> nodes{};
+};
+
+std::deque<CarrySkeleton>& Skeletons() {
+    static std::deque<CarrySkeleton> skeletons;
+    return skeletons;
+}
 // The skin handle of a body is the body itself.
 SkinnedBody* BodyOfSkin(game::RpSkin* skin) {
     for (SkinnedBody& b : Bodies())
@@ -29,8 +44,10 @@ SkinnedBody* BodyOfSkin(game::RpSkin* skin) {
 }
 
 game::RpHAnimHierarchy* GAME_CDECL HierarchyOfClump(game::RpClump* clump) {
-    SkinnedBody* b = BodyOf(clump);
-    return b != nullptr ? &b->hierarchy : nullptr;
+    if (SkinnedBody* b = BodyOf(clump)) return &b->hierarchy;
+    for (CarrySkeleton& k : Skeletons())
+        if (k.clump == clump) return &k.hierarchy;
+    return nullptr;
 }
 game::RpSkin* GAME_CDECL GeometrySkin(game::RpGeometry* geometry) {
     for (SkinnedBody& b : Bodies())
@@ -105,6 +122,25 @@ SkinnedBody& AddSkinnedBody(game::RpClump* clump, const std::array<game::RwV3d, 
     b.atomic.clump = clump;
     AddGameClump(clump, {&b.atomic});
     return b;
+}
+
+void AddCarrySkeleton(game::RpClump* clump) {
+    CarrySkeleton& k = Skeletons().emplace_back();
+    k.clump = clump;
+    const std::vector<fixtures::LxhBone> bones = fixtures::CarrySkeletonBones();
+    for (std::size_t b = 0; b < kCarryBones; ++b) {
+        game::RwV3d at{1.0f, 2.0f, 1.0f};
+        for (std::size_t p = 0; p < b; ++p) {
+            if (static_cast<std::int32_t>(bones[p].id) == bones[b].parentId) at = {k.matrices[p].pos.x + 0.1f,
+                                                                                    k.matrices[p].pos.y,
+                                                                                    k.matrices[p].pos.z};
+        }
+        k.matrices[b] = Translation(at);
+        k.nodes[b] = {static_cast<std::int32_t>(bones[b].id), static_cast<std::int32_t>(b), 0, nullptr};
+    }
+    k.hierarchy.numNodes = static_cast<std::int32_t>(kCarryBones);
+    k.hierarchy.matrixArray = k.matrices.data();
+    k.hierarchy.nodeInfo = k.nodes.data();
 }
 
 std::vector<std::uint8_t> SkinMatrixBytes(game::RpClump* clump) {

@@ -39,6 +39,11 @@ struct SkinnedBody {
 SkinnedBody& AddSkinnedBody(game::RpClump* clump, const std::array<game::RwV3d, kSkinBones>& bonePositions,
                             const std::vector<std::pair<game::RwV3d, std::uint8_t>>& vertices);
 
+// The player character's skeleton as the carry pose finds it on a clump: a hierarchy of the pose's
+// 32 upper-body bones, parents first, each bone a tenth of a unit along its parent's x, without a
+// skin. Lives as long as the process.
+void AddCarrySkeleton(game::RpClump* clump);
+
 // The node matrices of the clump's body as bytes (empty without a body).
 std::vector<std::uint8_t> SkinMatrixBytes(game::RpClump* clump);
 

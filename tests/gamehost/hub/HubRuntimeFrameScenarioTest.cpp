@@ -7,6 +7,7 @@
 #include "game/Weapons.h"
 #include "tests/gamehost/hub/HubScenario.h"
 #include "tests/gamehost/fakes/FakeShotRoutines.h"
+#include "tests/gamehost/fakes/FakeSkin.h"
 #include "tests/gamehost/fakes/FakeWeapons.h"
 #include "tests/gamehost/fakes/ModelTable.h"
 #include "tests/gamehost/image/FakeRoutine.h"
@@ -23,13 +24,6 @@ constexpr std::int32_t kMarkTwoModel = 347;
 const char* const kPoseLine = "[engine] LUMVEX MARK II: private CJ carry pose applied (slot=2 carrier=23).";
 // The world draw's depth-write switch, the first state it sets.
 const char* const kDepthWriteOff = "set 8=0";
-
-bool StatesAsTheyStarted() {
-    for (std::int32_t state = 0; state < 32; ++state) {
-        if (RwDevice().states[state] != 100u + static_cast<std::uint32_t>(state)) return false;
-    }
-    return true;
-}
 
 std::size_t CountLogged(const std::string& entry) {
     const std::vector<std::string>& log = RwDevice().renderStates;
@@ -48,6 +42,7 @@ TEST_F(HubRuntimeFrameScenario, MarkTwoFrameLendsModelAndIconAndRestoresEverySta
     CurrentSlot(player) = 0;
     StartHub();
     if (HasFatalFailure()) return;
+    AddCarrySkeleton(PedClump(player));
     ASSERT_EQ(Select(kMarkTwoIndex, 1), 1);
     ASSERT_EQ(PedSlot(player, kPistolSlot).type, kMarkTwoHostType);
 
@@ -73,8 +68,9 @@ TEST_F(HubRuntimeFrameScenario, MarkTwoFrameLendsModelAndIconAndRestoresEverySta
     // The world: the eleven states saved, set and put back, once by each runtime whose assets are
     // ready (the Mark II's and the Scorvane's that the hub loaded at start).
     EXPECT_EQ(CountLogged(kDepthWriteOff), 2u);
-    EXPECT_TRUE(StatesAsTheyStarted());
-    EXPECT_LE(Count(kPoseLine), 1u) << "logged at most once";
+    EXPECT_TRUE(RenderStatesAsTheyStarted());
+    // The pose fades in from the second frame's draws, both of which apply it: one line.
+    EXPECT_EQ(Count(kPoseLine), 1u);
 
     // Under the game's own menu nothing of the weapon is drawn in the world.
     RwDevice().renderStates.clear();
@@ -82,7 +78,7 @@ TEST_F(HubRuntimeFrameScenario, MarkTwoFrameLendsModelAndIconAndRestoresEverySta
     RunFrame();
     game::At<volatile std::uint8_t*>(game::kFrontEndMenuActive)[0] = 0;
     EXPECT_EQ(CountLogged(kDepthWriteOff), 0u);
-    EXPECT_TRUE(StatesAsTheyStarted());
+    EXPECT_TRUE(RenderStatesAsTheyStarted());
 
     // After a Mark II shot the frame draws its projectile: a corona whose id carries the slot, and
     // tracers and particles through immediate mode with the game's flags; every state comes back.
@@ -101,7 +97,39 @@ TEST_F(HubRuntimeFrameScenario, MarkTwoFrameLendsModelAndIconAndRestoresEverySta
     for (const Call& transform : transforms) EXPECT_EQ(transform.args[3], 0x19u);
     EXPECT_EQ(CountCalls(kIm3DEnd), CountCalls(kIm3DRender));
     EXPECT_EQ(CountLogged(kDepthWriteOff), 2u);
-    EXPECT_TRUE(StatesAsTheyStarted());
+    EXPECT_TRUE(RenderStatesAsTheyStarted());
+}
+
+// The Mark II lets go of the player's pistol slot when the game takes it away: the player choosing
+// another slot with the game's own controls gets the pistol back and keeps the slot he chose; a
+// player who can no longer play gets the pistol back and the slot he held before the Mark II.
+TEST_F(HubRuntimeFrameScenario, OwnerLeavingTheSlotOrTheGameHolstersWithThePistolBack) {
+    if (!StartInGameFolder(L"runtime-owner")) return;
+    ASSERT_TRUE(WriteMarkTwoAssets(game_->Path()));
+    game::CPed* player = PlayerPed();
+    PedSlot(player, kPistolSlot) = game::WeaponSlot{22, 0, 1, 17, 34, {0, 0}};
+    PedSlot(player, kShotgunSlot) = game::WeaponSlot{25, 0, 1, 8, 0, {0, 0}};
+    CurrentSlot(player) = 0;
+    StartHub();
+    if (HasFatalFailure()) return;
+
+    ASSERT_EQ(Select(kMarkTwoIndex, 1), 1);
+    RunFrame();
+    ASSERT_EQ(PedSlot(player, kPistolSlot).type, kMarkTwoHostType) << "held while the slot stays chosen";
+    CurrentSlot(player) = kShotgunSlot;  // the game's own weapon switch
+    RunFrame();
+    EXPECT_EQ(PedSlot(player, kPistolSlot).type, 22u) << "the pistol given back";
+    EXPECT_EQ(CurrentSlot(player), kShotgunSlot) << "the slot the player chose kept";
+
+    ASSERT_EQ(Select(kMarkTwoIndex, 1), 1);
+    RunFrame();
+    ASSERT_EQ(PedSlot(player, kPistolSlot).type, kMarkTwoHostType);
+    ASSERT_EQ(CurrentSlot(player), kPistolSlot);
+    Health(player) = 0.0f;
+    RunFrame();
+    Health(player) = 100.0f;
+    EXPECT_EQ(PedSlot(player, kPistolSlot).type, 22u) << "the pistol given back";
+    EXPECT_EQ(CurrentSlot(player), kShotgunSlot) << "the slot held before the Mark II";
 }
 
 }  // namespace gamehost

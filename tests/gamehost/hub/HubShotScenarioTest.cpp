@@ -10,6 +10,7 @@
 
 #include "game/AnimBlendAssociation.h"
 #include "game/CallingConventions.h"
+#include "game/Camera.h"
 #include "game/DamageEvent.h"
 #include "game/EntityPools.h"
 #include "game/FieldAccess.h"
@@ -20,6 +21,7 @@
 #include "tests/gamehost/fakes/FakeAnimationManager.h"
 #include "tests/gamehost/fakes/FakeBombRoutines.h"
 #include "tests/gamehost/fakes/FakeCamera.h"
+#include "tests/gamehost/fakes/FakeRwDevice.h"
 #include "tests/gamehost/fakes/FakeShotRoutines.h"
 #include "tests/gamehost/image/FakeRoutine.h"
 #include "tests/gamehost/image/GameData.h"
@@ -295,4 +297,76 @@ TEST_F(ZimbleThrowScenario, ThrowCutShortBeforeTheReleaseThrowsNothingAndCostsNo
     RunFrames(150, 20);
     EXPECT_GT(lineTestsAfterFire, 0) << "the second throw never released";
     EXPECT_EQ(Rounds(), 2u);
+}
+
+// The bomb's drawing in the world: at rest it dances, glows with a light and a corona above it;
+// its explosion draws the ring and sparks as one batch of coloured triangles and the flash and the
+// fire as textured sprites facing the camera. Every render state is as before after each frame.
+TEST_F(ZimbleThrowScenario, RestingBombGlowsAndItsExplosionFacesTheCameraWithEveryStateBack) {
+    EquipZimble(L"hub-zimble-draw");
+    if (!entered_) return;
+    Throw();
+    RunFrames(250, 20);
+    ASSERT_FALSE(floorHitClocks.empty()) << "the bomb never reached the floor";
+    // A camera looking along +y with z up: the game keeps forward in the second row, up in the third.
+    auto* view = static_cast<game::RwMatrix*>(GameAlloc(sizeof(game::RwMatrix)));
+    view->right = {1, 0, 0};
+    view->up = {0, 1, 0};
+    view->at = {0, 0, 1};
+    view->pos = {0, -4, 2};
+    GameValue<game::RwMatrix*>(game::kTheCamera + game::camera::kMatrix) = view;
+
+    ClearCalls();
+    RunFrame();
+    EXPECT_TRUE(RenderStatesAsTheyStarted());
+    EXPECT_GE(CountCalls(kClumpRender), 1u) << "the dancing bomb";
+    const std::vector<Call> lights = CallsTo(kAddPointLight);
+    ASSERT_EQ(lights.size(), 1u);
+    const game::RwV3d glow{FloatOf(lights[0].args[1]), FloatOf(lights[0].args[2]), FloatOf(lights[0].args[3])};
+    EXPECT_NEAR(glow.z, 0.012f + 0.33f, 1e-4) << "above the bomb at rest on the floor";
+    EXPECT_FLOAT_EQ(FloatOf(lights[0].args[7]), 1.2f);
+    const std::vector<Call> coronas = CallsTo(kRegisterCorona);
+    ASSERT_EQ(coronas.size(), 1u);
+    // In the game's order: id, entity, colour, position, size, far distance, seven zeros, near
+    // distance, a zero, fade speed, two zeros.
+    const std::vector<std::uint32_t> expected{0x4F4D0001u, 0, 255, 125, 35, 190,
+                                              Word(glow.x), Word(glow.y), Word(glow.z), Word(0.055f), Word(65.0f),
+                                              0, 0, 0, 0, 0, 0, 0, Word(0.15f), 0, Word(255.0f), 0, 0};
+    EXPECT_EQ(coronas[0].args, expected);
+
+    // 8 s after the landing the bomb explodes; the frame of the explosion draws it.
+    bool exploded = false;
+    for (int frame = 0; frame < 700 && !exploded; ++frame) {
+        ClearCalls();
+        ClearIm3DVertexLists();
+        RunFrame();
+        exploded = CountCalls(kExplosion) != 0;
+    }
+    ASSERT_TRUE(exploded);
+    EXPECT_TRUE(RenderStatesAsTheyStarted());
+    const std::vector<Call> transforms = CallsTo(kIm3DTransform);
+    const std::vector<std::vector<game::RwIm3DVertex>>& lists = Im3DVertexLists();
+    ASSERT_EQ(transforms.size(), lists.size());
+    ASSERT_EQ(transforms.size(), 3u) << "the batch, the flash and the fire";
+    EXPECT_EQ(transforms[0].args[1], 408u) << "ring and sparks of one bomb";
+    EXPECT_EQ(transforms[0].args[3], 0x18u) << "positions and colours";
+    const game::RwV3d flashCentre{glow.x, glow.y, glow.z - 0.33f + 0.3f};
+    for (std::size_t sprite = 1; sprite < 3; ++sprite) {
+        EXPECT_EQ(transforms[sprite].args[1], 6u);
+        EXPECT_EQ(transforms[sprite].args[3], 0x19u) << "positions, colours and texture coordinates";
+    }
+    // The flash, half size 0.5 at the explosion's start, spans the camera's right and up axes.
+    float lowZ = 1e9f, highZ = -1e9f, lowX = 1e9f, highX = -1e9f;
+    for (const game::RwIm3DVertex& v : lists[1]) {
+        EXPECT_NEAR(v.y, flashCentre.y, 1e-4) << "nothing along the viewing direction";
+        lowX = std::min(lowX, v.x);
+        highX = std::max(highX, v.x);
+        lowZ = std::min(lowZ, v.z);
+        highZ = std::max(highZ, v.z);
+    }
+    EXPECT_NEAR(lowX, flashCentre.x - 0.5f, 1e-4);
+    EXPECT_NEAR(highX, flashCentre.x + 0.5f, 1e-4);
+    EXPECT_NEAR(lowZ, flashCentre.z - 0.5f, 1e-4);
+    EXPECT_NEAR(highZ, flashCentre.z + 0.5f, 1e-4);
+    EXPECT_EQ(CountCalls(kIm3DEnd), 3u);
 }
