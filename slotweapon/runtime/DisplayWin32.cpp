@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "game/FieldAccess.h"
 #include "game/Font.h"
 #include "game/GameState.h"
 #include "game/StockIcon.h"
@@ -12,20 +13,8 @@
 
 namespace SLOTWEAPON_NAMESPACE {
 
-namespace {
-
-game::RpClump*& WeaponModelWord(game::CPed* ped) {
-    return *reinterpret_cast<game::RpClump**>(reinterpret_cast<std::uint8_t*>(ped) + game::ped::kWeaponModel);
-}
-
-std::uint32_t& WeaponModelAuxWord(game::CPed* ped) {
-    return *reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(ped) + game::ped::kWeaponModelAux);
-}
-
-}  // namespace
-
 bool Runtime::WeaponDrawApplies(game::CPed* ped, bool needCarrierType) const {
-    const std::uint8_t current = *(reinterpret_cast<const std::uint8_t*>(ped) + game::ped::kActiveWeaponSlot);
+    const std::uint8_t current = game::ByteAt(ped, game::ped::kActiveWeaponSlot);
     if (current != kProfile.carrierSlot) return false;
     return !needCarrierType || CarrierSlotOf(ped)->type == kProfile.carrierWeaponType;
 }
@@ -39,16 +28,16 @@ class LentModel {
 public:
     LentModel(Runtime& rt, game::CPed* ped) : rt_(rt), ped_(ped) {
         rt_.parts.BeforeWeaponDraw(rt_, ped_);
-        savedModel_ = WeaponModelWord(ped_);
-        savedAux_ = WeaponModelAuxWord(ped_);
-        WeaponModelWord(ped_) = rt_.SelectDisplayModel();
-        if (kProfile.swapsWeaponModelAux) WeaponModelAuxWord(ped_) = 0;
+        savedModel_ = game::FieldAt<game::RpClump*>(ped_, game::ped::kWeaponModel);
+        savedAux_ = game::FieldAt<std::uint32_t>(ped_, game::ped::kWeaponModelAux);
+        game::FieldAt<game::RpClump*>(ped_, game::ped::kWeaponModel) = rt_.SelectDisplayModel();
+        if (kProfile.swapsWeaponModelAux) game::FieldAt<std::uint32_t>(ped_, game::ped::kWeaponModelAux) = 0;
     }
     LentModel(const LentModel&) = delete;
     LentModel& operator=(const LentModel&) = delete;
     ~LentModel() {
-        WeaponModelWord(ped_) = savedModel_;
-        if (kProfile.swapsWeaponModelAux) WeaponModelAuxWord(ped_) = savedAux_;
+        game::FieldAt<game::RpClump*>(ped_, game::ped::kWeaponModel) = savedModel_;
+        if (kProfile.swapsWeaponModelAux) game::FieldAt<std::uint32_t>(ped_, game::ped::kWeaponModelAux) = savedAux_;
         rt_.parts.AfterWeaponDraw(rt_);
     }
 
@@ -65,7 +54,8 @@ private:
 std::uint32_t DrawPlayerWeapon(Runtime& rt, std::uint32_t (*callGame)()) {
     game::CPed* ped = rt.carrier;
     if (!rt.active || rt.modelClump == nullptr || !rt.IsCarrierValid() || rt.IsPlayBlockedFor(ped) ||
-        !rt.WeaponDrawApplies(ped, kProfile.playerDrawNeedsCarrierType) || WeaponModelWord(ped) == nullptr) {
+        !rt.WeaponDrawApplies(ped, kProfile.playerDrawNeedsCarrierType) ||
+        game::FieldAt<game::RpClump*>(ped, game::ped::kWeaponModel) == nullptr) {
         return callGame();
     }
     const LentModel lent(rt, ped);
@@ -75,7 +65,8 @@ std::uint32_t DrawPlayerWeapon(Runtime& rt, std::uint32_t (*callGame)()) {
 // The game's draw of a ped: the same lending, scoped to the carrier's own draw.
 std::uint32_t DrawPed(Runtime& rt, game::CPed* ped, std::uint32_t (*callGame)(game::CPed*)) {
     if (ped == nullptr || ped != rt.carrier || !rt.active || rt.modelClump == nullptr || !rt.IsCarrierValid() ||
-        rt.IsPlayBlockedFor(ped) || !rt.WeaponDrawApplies(ped, true) || WeaponModelWord(ped) == nullptr) {
+        rt.IsPlayBlockedFor(ped) || !rt.WeaponDrawApplies(ped, true) ||
+        game::FieldAt<game::RpClump*>(ped, game::ped::kWeaponModel) == nullptr) {
         return callGame(ped);
     }
     std::uint32_t result = 0;

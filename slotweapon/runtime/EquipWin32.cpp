@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "game/FieldAccess.h"
 #include "game/GameState.h"
 #include "game/Streaming.h"
 #include "game/Weapons.h"
@@ -13,18 +14,6 @@
 namespace SLOTWEAPON_NAMESPACE {
 
 namespace {
-
-std::uint8_t PedByte(const game::CPed* ped, std::uint32_t offset) {
-    return *(reinterpret_cast<const std::uint8_t*>(ped) + offset);
-}
-
-float PedHealth(const game::CPed* ped) {
-    return *reinterpret_cast<const float*>(reinterpret_cast<const std::uint8_t*>(ped) + game::ped::kHealth);
-}
-
-std::uint8_t& CurrentSlotByte(game::CPed* ped) {
-    return *(reinterpret_cast<std::uint8_t*>(ped) + game::ped::kActiveWeaponSlot);
-}
 
 slotweapon::SlotWords ReadSlotWords(const game::WeaponSlot* slot) {
     slotweapon::SlotWords w;
@@ -54,8 +43,8 @@ bool Runtime::IsPlayBlockedFor(game::CPed* ped) const {
     slotweapon::PlayView view;
     view.pedExists = ped != nullptr;
     if (ped != nullptr) {
-        view.health = PedHealth(ped);
-        view.pedStateFlags = PedByte(ped, game::ped::kStateFlags46D);
+        view.health = game::FieldAt<float>(ped, game::ped::kHealth);
+        view.pedStateFlags = game::ByteAt(ped, game::ped::kStateFlags46D);
     }
     view.frontEndMenu = game::ReadGame<std::uint8_t>(game::kFrontEndMenuActive);
     view.blockingByteA = game::ReadGame<std::uint8_t>(game::kPlayBlockingByteA);
@@ -103,7 +92,7 @@ bool Runtime::Equip(game::CPed* ped, bool refill) {
     previousWeapon.type = slot->type;
     previousWeapon.clip = slot->clip;
     previousWeapon.total = slot->total;
-    previousWeapon.slot = CurrentSlotByte(ped);
+    previousWeapon.slot = game::ByteAt(ped, game::ped::kActiveWeaponSlot);
 
     const std::int32_t model = static_cast<std::int32_t>(kProfile.carrierModel);
     game::RequestModel(model, game::kStreamingKeepInMemory);
@@ -147,7 +136,8 @@ void Runtime::Unequip(bool restore, bool keepCurrentSlot) {
     active = 0;
 
     if (slotStillOurs) {
-        const std::uint32_t select = keepCurrentSlot ? CurrentSlotByte(ped) : previousWeapon.slot;
+        const std::uint32_t select =
+            keepCurrentSlot ? game::ByteAt(ped, game::ped::kActiveWeaponSlot) : previousWeapon.slot;
         game::ClearWeapon(ped, kProfile.carrierWeaponType);
         if (previousWeapon.type != 0) {
             const game::CWeaponInfo* info = game::GetWeaponInfo(previousWeapon.type, 0);
@@ -199,16 +189,16 @@ std::uint32_t SaveWithPreviousWeapon(Runtime& rt, game::CPed* ped, std::uint32_t
     if (slot->type != kProfile.carrierWeaponType) return callGame(ped);
 
     rt.PreservePickedUpRounds(slot);
-    const slotweapon::SaveView live{ReadSlotWords(slot), CurrentSlotByte(ped)};
+    const slotweapon::SaveView live{ReadSlotWords(slot), game::ByteAt(ped, game::ped::kActiveWeaponSlot)};
     const slotweapon::SaveView saved = slotweapon::NormalizeForSave(live, rt.previousWeapon, kProfile);
     // Logged before the slot changes: nothing that may throw runs while the save's view is in place.
     rt.Log("%s", slotweapon::SaveNormalizedLine(kProfile).c_str());
     rt.active = 0;
     WriteSlotWords(slot, saved.slot);
-    CurrentSlotByte(ped) = static_cast<std::uint8_t>(saved.currentSlot);
+    game::ByteAt(ped, game::ped::kActiveWeaponSlot) = static_cast<std::uint8_t>(saved.currentSlot);
     const std::uint32_t result = callGame(ped);
     WriteSlotWords(slot, live.slot);
-    CurrentSlotByte(ped) = static_cast<std::uint8_t>(live.currentSlot);
+    game::ByteAt(ped, game::ped::kActiveWeaponSlot) = static_cast<std::uint8_t>(live.currentSlot);
     rt.active = 1;
     return result;
 }

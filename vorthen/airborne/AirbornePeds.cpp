@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
+#include "game/FieldAccess.h"
 #include "game/Physical.h"
 #include "game/Weapons.h"
 #include "vorthen/airborne/AirborneIfp.h"
@@ -14,13 +14,6 @@ namespace vorthen {
 namespace {
 
 constexpr float kDurationTolerance = 0.002f;
-
-template <class T>
-T PedField(const game::CPed* ped, std::uint32_t offset) {
-    T value;
-    std::memcpy(&value, reinterpret_cast<const std::uint8_t*>(ped) + offset, sizeof value);
-    return value;
-}
 
 void FreeEntry(AirborneEntry& entry) { entry = AirborneEntry{}; }
 
@@ -161,7 +154,9 @@ game::CAnimBlendAssociation* AirbornePeds::FindAssociation(const AirborneEntry& 
     if (ResolvePed(entry.reference) != entry.ped) return nullptr;
     game::RpClump* clump = host_->pedClump(entry.ped);
     if (clump == nullptr) return nullptr;
-    if (PedField<std::uint8_t>(entry.ped, game::entity::kFlags1D) & game::entity::kFlagRemoveFromWorld) return nullptr;
+    if (game::FieldValue<std::uint8_t>(entry.ped, game::entity::kFlags1D) & game::entity::kFlagRemoveFromWorld) {
+        return nullptr;
+    }
     for (auto* candidate = host_->firstAssociation(clump); candidate != nullptr;
          candidate = host_->nextAssociation(candidate)) {
         if (candidate != entry.association) continue;
@@ -249,11 +244,11 @@ void Airborne::Update(AirbornePeds& table, std::uint32_t nowMs) {
         }
         FlightState state;
         state.elapsedMs = nowMs - entry.startMs;
-        state.flags46C = PedField<std::uint8_t>(entry.ped, game::ped::kStateFlags46C);
-        state.flags46D = PedField<std::uint8_t>(entry.ped, game::ped::kStateFlags46D);
-        state.flags472 = PedField<std::uint8_t>(entry.ped, game::ped::kStateFlags472);
-        state.attachedPointer = PedField<std::uint32_t>(entry.ped, game::physical::kAttachedTo);
-        state.verticalSpeed = PedField<float>(entry.ped, game::ped::kVerticalSpeed);
+        state.flags46C = game::FieldValue<std::uint8_t>(entry.ped, game::ped::kStateFlags46C);
+        state.flags46D = game::FieldValue<std::uint8_t>(entry.ped, game::ped::kStateFlags46D);
+        state.flags472 = game::FieldValue<std::uint8_t>(entry.ped, game::ped::kStateFlags472);
+        state.attachedPointer = game::FieldValue<std::uint32_t>(entry.ped, game::physical::kAttachedTo);
+        state.verticalSpeed = game::FieldValue<float>(entry.ped, game::ped::kVerticalSpeed);
         if (!FlightContinues(state)) {
             table.StopEntry(entry);
             continue;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "game/FieldAccess.h"
 #include "game/GameState.h"
 #include "ombrix/engine/services/EngineGame.h"
 #include "ombrix/engine/services/EngineState.h"
@@ -10,14 +11,6 @@
 #include "weaponlib/guards/PoolSlot.h"
 
 namespace ombrix {
-
-namespace {
-
-std::uint8_t ByteAt(const void* base, std::uint32_t offset) {
-    return *(reinterpret_cast<const volatile std::uint8_t*>(base) + offset);
-}
-
-}  // namespace
 
 bool IsGameWindowInFront() {
     const HWND front = GetForegroundWindow();
@@ -31,9 +24,8 @@ bool IsPlayerPadReady() {
     const std::int8_t player = game::ReadGame<std::int8_t>(game::kPlayerInFocus);
     const game::CPad* pad = game::GetPad(player);
     if (pad == nullptr) return false;
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(pad);
-    return *reinterpret_cast<const std::uint16_t*>(bytes + game::pad::kDisablePlayerControls) == 0 &&
-           bytes[game::pad::kControlsLocked] == 0;
+    return game::FieldAt<std::uint16_t>(pad, game::pad::kDisablePlayerControls) == 0 &&
+           game::ByteAt(pad, game::pad::kControlsLocked) == 0;
 }
 
 bool IsLivePlayerPed(game::CPed* ped) {
@@ -62,9 +54,9 @@ ReloadConditions CurrentReloadConditions(const WeaponRuntime& runtime) {
 
 bool IsPlayerPedUsable(game::CPed* ped) {
     if (!IsLivePlayerPed(ped)) return false;
-    const float health = *reinterpret_cast<const float*>(reinterpret_cast<const std::uint8_t*>(ped) + game::ped::kHealth);
+    const float health = game::FieldAt<float>(ped, game::ped::kHealth);
     if (!(health > 0.0f)) return false;
-    if (ByteAt(ped, game::ped::kStateFlags46D) & game::ped::kStateFlagBlocksPlay) return false;
+    if (game::ByteAt(ped, game::ped::kStateFlags46D) & game::ped::kStateFlagBlocksPlay) return false;
     if (game::ReadGame<std::uint8_t>(game::kFrontEndMenuActive) != 0) return false;
     if (game::ReadGame<std::uint8_t>(game::kPlayBlockingByteA) != 0 ||
         game::ReadGame<std::uint8_t>(game::kPlayBlockingByteB) != 0) {
