@@ -183,13 +183,11 @@ void AirbornePeds::StopEntry(AirborneEntry& entry) {
 bool Airborne::Start(AirbornePeds& table, game::CPed* ped, std::uint32_t nowMs) {
     const weaponlib::AnimationHost& host = table.Host();
     if (!table.IsLoaded() || !host.readBlock(table.block).loaded || ped == nullptr) return false;
-    const game::PedPool pool = host.pedPool();
-    const std::int32_t index = weaponlib::PoolEntryIndex(pool.objects, pool.size, game::kPedSize, ped);
-    if (index < 0 || pool.byteMap == nullptr || pool.byteMap[index] < 0) return false;
+    const std::int32_t reference = weaponlib::PoolHandleOf(host.pedPool(), game::kPedSize, ped);
+    if (reference < 0) return false;
     game::RpClump* clump = host.pedClump(ped);
     if (clump == nullptr) return false;
 
-    const std::int32_t reference = (index << 8) | static_cast<std::uint8_t>(pool.byteMap[index]);
     AirborneEntry* slot = nullptr;
     for (AirborneEntry& entry : table.entries) {
         if (entry.reference == reference && entry.ped == ped) {

@@ -36,10 +36,7 @@ bool IsLivePlayerPed(game::CPed* ped) {
 
 std::int32_t PedHandle(game::CPed* ped) {
     const game::PedPool* pool = game::GetPedPool();
-    if (ped == nullptr || pool == nullptr) return -1;
-    const std::int32_t index = weaponlib::PoolEntryIndex(pool->objects, pool->size, game::kPedSize, ped);
-    if (index < 0) return -1;
-    return index * 256 + static_cast<std::uint8_t>(pool->byteMap[index]);
+    return pool != nullptr ? weaponlib::PoolHandleOf(*pool, game::kPedSize, ped) : -1;
 }
 
 game::WeaponSlot* LiveHostSlot(const WeaponRuntime& runtime) {

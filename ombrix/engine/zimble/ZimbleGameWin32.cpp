@@ -93,10 +93,10 @@ std::int32_t ZimbleGameWin32::PedSlotCount() {
 bool ZimbleGameWin32::PedAt(std::int32_t index, ZimblePed& out) {
     const game::PedPool* pool = game::GetPedPool();
     if (pool == nullptr || index < 0 || index >= pool->size) return false;
-    const std::int8_t flag = pool->byteMap[index];
-    if (flag < 0) return false;
     auto* ped = reinterpret_cast<game::CPed*>(pool->objects + static_cast<std::size_t>(index) * game::kPedSize);
-    ReadPed(ped, index * 256 + static_cast<std::uint8_t>(flag), out);
+    const std::int32_t handle = weaponlib::PoolHandleOf(*pool, game::kPedSize, ped);
+    if (handle < 0) return false;
+    ReadPed(ped, handle, out);
     return true;
 }
 

@@ -23,31 +23,21 @@ VardelEntityRef MakeVardelEntityRef(void* entity) {
     const std::int32_t kind = TargetKindOfClass(EntityClass(entity));
     if (kind < 0) return {};
     const game::Pool pool = VardelGameTable().pool(static_cast<std::uint32_t>(kind));
-    if (pool.objects == nullptr || pool.byteMap == nullptr) return {};
-    const std::int32_t index = weaponlib::PoolEntryIndex(pool.objects, pool.size, kVardelEntrySize[kind], entity);
-    if (index < 0 || pool.byteMap[index] < 0) return {};
-    const std::int32_t flag = static_cast<std::uint8_t>(pool.byteMap[index]);
-    return {static_cast<std::uint32_t>(kind), index * 256 + flag, entity};
+    const std::int32_t handle = weaponlib::PoolHandleOf(pool, kVardelEntrySize[kind], entity);
+    if (handle < 0) return {};
+    return {static_cast<std::uint32_t>(kind), handle, entity};
 }
 
 void* ResolveVardelEntityRef(const VardelEntityRef& ref) {
     if (ref.handle < 0 || ref.entity == nullptr || ref.kind > 2) return nullptr;
-    const game::Pool pool = VardelGameTable().pool(ref.kind);
-    if (pool.objects == nullptr || pool.byteMap == nullptr) return nullptr;
-    const std::int32_t index = ref.handle >> 8;
-    if (index >= pool.size) return nullptr;
-    if (static_cast<std::uint8_t>(pool.byteMap[index]) != static_cast<std::uint8_t>(ref.handle & 0xFF)) return nullptr;
-    void* at = pool.objects + static_cast<std::size_t>(index) * kVardelEntrySize[ref.kind];
+    void* at = weaponlib::ResolvePoolHandle(VardelGameTable().pool(ref.kind), kVardelEntrySize[ref.kind], ref.handle);
     if (at != ref.entity || IsFlaggedForRemoval(at)) return nullptr;
     return at;
 }
 
 VardelEntityRef VardelPedRefFromHandle(std::int32_t handle) {
-    const game::Pool pool = VardelGameTable().pool(0);
-    if (handle < 0 || pool.objects == nullptr || pool.byteMap == nullptr) return {};
-    const std::int32_t index = handle >> 8;
-    if (index >= pool.size || static_cast<std::uint8_t>(pool.byteMap[index]) != (handle & 0xFF)) return {};
-    return MakeVardelEntityRef(pool.objects + static_cast<std::size_t>(index) * kVardelEntrySize[0]);
+    void* ped = weaponlib::ResolvePoolHandle(VardelGameTable().pool(0), kVardelEntrySize[0], handle);
+    return ped != nullptr ? MakeVardelEntityRef(ped) : VardelEntityRef{};
 }
 
 }  // namespace ombrix
