@@ -16,6 +16,10 @@ inline game::RwV3d Cross(const game::RwV3d& a, const game::RwV3d& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 inline float Length(const game::RwV3d& a) { return std::sqrt(Dot(a, a)); }
+inline float DistanceSquared(const game::RwV3d& a, const game::RwV3d& b) {
+    const game::RwV3d d = Sub(a, b);
+    return Dot(d, d);
+}
 inline bool IsFinite(const game::RwV3d& a) { return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z); }
 
 }  // namespace weaponlib

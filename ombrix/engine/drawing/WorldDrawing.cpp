@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "weaponlib/math/Vector3.h"
+
 namespace ombrix {
 
 namespace {
 
-game::RwV3d Sub(const game::RwV3d& a, const game::RwV3d& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-
-game::RwV3d Cross(const game::RwV3d& a, const game::RwV3d& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
+using weaponlib::Cross;
+using weaponlib::Sub;
 
 game::RwV3d ToRw(const float (&v)[3]) { return {v[0], v[1], v[2]}; }
 

@@ -5,6 +5,7 @@
 
 #include "ombrix/engine/zimble/ZimbleBombWorld.h"
 #include "weaponlib/math/Trig.h"
+#include "weaponlib/math/Vector3.h"
 
 namespace ombrix {
 
@@ -17,13 +18,11 @@ constexpr std::uint32_t kRingSegments = 32;
 constexpr std::uint32_t kSparks = 36;
 constexpr float kExplosionSeconds = 1.1f;
 
-game::RwV3d Add(const game::RwV3d& a, const game::RwV3d& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-game::RwV3d Sub(const game::RwV3d& a, const game::RwV3d& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-game::RwV3d Scale(const game::RwV3d& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-float Dot(const game::RwV3d& a, const game::RwV3d& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-game::RwV3d Cross(const game::RwV3d& a, const game::RwV3d& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
+using weaponlib::Add;
+using weaponlib::Cross;
+using weaponlib::Dot;
+using weaponlib::Scale;
+using weaponlib::Sub;
 
 game::RwIm3DVertex Vertex(const game::RwV3d& p, std::uint32_t colour, float u = 0.0f, float v = 0.0f) {
     game::RwIm3DVertex out{};

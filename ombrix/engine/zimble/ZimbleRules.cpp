@@ -15,15 +15,6 @@ constexpr std::uint8_t kFlagsNotLured = game::ped::kFlagBusy46D | game::ped::kFl
 constexpr double kGoldenAngle = 2.3999631;
 }  // namespace
 
-bool IsFinite(const game::RwV3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
-float DistanceSquared(const game::RwV3d& a, const game::RwV3d& b) {
-    const float dx = a.x - b.x;
-    const float dy = a.y - b.y;
-    const float dz = a.z - b.z;
-    return dx * dx + dy * dy + dz * dz;
-}
-
 bool IsUsableZimblePed(const ZimblePed& ped) {
     return ped.ped != nullptr && (ped.flags1D & game::entity::kFlagRemoveFromWorld) == 0 && ped.hasIntelligence && ped.health > 0.0f &&
            IsFinite(ped.position);

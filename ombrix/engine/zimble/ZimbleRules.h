@@ -7,11 +7,12 @@
 
 #include "game/RenderWare.h"
 #include "ombrix/engine/zimble/ZimbleGame.h"
+#include "weaponlib/math/Vector3.h"
 
 namespace ombrix {
 
-bool IsFinite(const game::RwV3d& v);
-float DistanceSquared(const game::RwV3d& a, const game::RwV3d& b);
+using weaponlib::DistanceSquared;
+using weaponlib::IsFinite;
 
 // Not being removed, with intelligence, alive and somewhere.
 bool IsUsableZimblePed(const ZimblePed& ped);
