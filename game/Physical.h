@@ -38,6 +38,7 @@ inline constexpr std::uint8_t kStatusWrecked = 5;
 namespace physical {
 inline constexpr std::uint32_t kFlags40 = 0x40;         // uint8
 inline constexpr std::uint8_t kFlagNoSpin = 0x10;
+inline constexpr std::uint8_t kFlagsMovedByGame = 0x20 | 0x40;  // the game moves it itself: no push
 inline constexpr std::uint8_t kFlagFixed = 0x80;        // an object that must not be freed
 inline constexpr std::uint32_t kFlags42 = 0x42;         // uint8
 inline constexpr std::uint8_t kFlagsProof = 0x40 | 0x80;

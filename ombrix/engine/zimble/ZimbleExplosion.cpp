@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 
+#include "game/Physical.h"
 #include "ombrix/engine/zimble/ZimbleBombWorld.h"
 #include "ombrix/engine/zimble/ZimbleRules.h"
 
@@ -98,8 +99,9 @@ void DamageAndPush(ZimbleGame& game, const game::RwV3d& centre, std::int32_t own
         game.DamagePed(ped.ped, blamed, kZimbleDamageWeaponType, RoundDamage(damage), kZimbleDamageBodyPart,
                        game.HitDirection(ped.ped, dir.x, dir.y));
         // The damage may have removed or changed the ped: it is looked up again before the push.
-        if (!game.PedByHandle(proof.Handle(i), ped) || (ped.flags1D & 0x08) != 0 || ped.attachedTo != 0 ||
-            (ped.flags40 & 0x60) != 0 || !std::isfinite(ped.mass) || !(ped.mass > 0.0f) || ped.mass > 1000.0f) {
+        if (!game.PedByHandle(proof.Handle(i), ped) || (ped.flags1D & game::entity::kFlagRemoveFromWorld) != 0 ||
+            ped.attachedTo != 0 || (ped.flags40 & game::physical::kFlagsMovedByGame) != 0 ||
+            !std::isfinite(ped.mass) || !(ped.mass > 0.0f) || ped.mass > 1000.0f) {
             continue;
         }
         game.PushPed(ped.ped, ZimblePushForce(dir, damage, ped.mass));

@@ -104,7 +104,8 @@ bool ZimbleGameWin32::IsPlayer(game::CPed* ped) { return game::IsPlayerPed(ped);
 
 void ZimbleGameWin32::SetBlastProof(game::CPed* ped, bool on) {
     std::uint8_t& flags = game::ByteAt(ped, game::physical::kFlags42);
-    flags = on ? static_cast<std::uint8_t>(flags | 0x80) : static_cast<std::uint8_t>(flags & ~0x80);
+    flags = on ? static_cast<std::uint8_t>(flags | game::physical::kFlagExplosionProof)
+               : static_cast<std::uint8_t>(flags & ~game::physical::kFlagExplosionProof);
 }
 
 void* ZimbleGameWin32::IgnoredEntity() { return game::IgnoreEntity(); }
