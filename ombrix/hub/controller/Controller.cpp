@@ -152,17 +152,17 @@ bool TypedSettingsWord(const FrameInput& input, const std::array<std::uint8_t, 2
         std::memcpy(copy.data(), input.cheatBuffer, copy.size());
         if (CheatBufferHoldsSettingsWord(copy.data())) {
             typed = true;
-            typedLetters.clear();
+            controller.typedLetters.letters.clear();
         }
     }
     if (front && ready && !controller.settingsMenuOpen) {
         for (int k = 'A'; k <= 'Z'; ++k) {
             if (pressed[static_cast<std::size_t>(k)] != 0) {
-                typed = DetectTypedWord(static_cast<std::uint8_t>(k), input.tickMs) || typed;
+                typed = DetectTypedWord(controller.typedLetters, static_cast<std::uint8_t>(k), input.tickMs) || typed;
             }
         }
     } else {
-        typedLetters.clear();
+        controller.typedLetters.letters.clear();
     }
     return typed;
 }
@@ -171,8 +171,6 @@ bool TypedSettingsWord(const FrameInput& input, const std::array<std::uint8_t, 2
 
 void ResetControllerState() {
     controller = ControllerState{};
-    typedLetters.clear();
-    lastLetterTickMs = 0;
 }
 
 bool RunLazyStart() {

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "ombrix/hub/controller/TypedWord.h"
+
 namespace ombrix {
 
 // Everything the controller keeps between frames.
@@ -24,6 +26,7 @@ struct ControllerState {
     float wheelPointerX = 0;
     float wheelPointerY = 0;
     std::array<std::uint8_t, 30> cheatBufferCopy{};
+    TypedLetters typedLetters;
     bool menuInputRefusalLogged = false;
 };
 

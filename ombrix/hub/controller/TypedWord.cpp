@@ -5,26 +5,24 @@
 
 namespace ombrix {
 
-std::string typedLetters;
-std::uint32_t lastLetterTickMs = 0;
-
 namespace {
 
 constexpr std::uint8_t FoldUpper(std::uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<std::uint8_t>(c - 32) : c; }
 
 }  // namespace
 
-bool DetectTypedWord(std::uint8_t key, std::uint32_t tick) {
-    if (tick - lastLetterTickMs > kTypedLetterPauseMs) typedLetters.clear();
-    lastLetterTickMs = tick;
+bool DetectTypedWord(TypedLetters& typed, std::uint8_t key, std::uint32_t tick) {
+    std::string& letters = typed.letters;
+    if (tick - typed.lastLetterTickMs > kTypedLetterPauseMs) letters.clear();
+    typed.lastLetterTickMs = tick;
     const std::uint8_t letter = FoldUpper(key);
     if (letter < 'A' || letter > 'Z') return false;
-    typedLetters.push_back(static_cast<char>(letter));
-    if (typedLetters.size() > kTypedLetterLimit) typedLetters.erase(0, typedLetters.size() - kTypedLetterLimit);
-    const std::string_view text(typedLetters);
+    letters.push_back(static_cast<char>(letter));
+    if (letters.size() > kTypedLetterLimit) letters.erase(0, letters.size() - kTypedLetterLimit);
+    const std::string_view text(letters);
     for (const char* word : kSettingsWords) {
         if (text.ends_with(word)) {
-            typedLetters.clear();
+            letters.clear();
             return true;
         }
     }

@@ -271,14 +271,13 @@ TEST(HubTypedWord, LettersWithinSixSecondsOfEachOther) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ombrix::typedLetters.clear();
         std::uint32_t tick = 0xFFFFF000u;
-        ombrix::lastLetterTickMs = tick;
+        ombrix::TypedLetters typed{"", tick};
         bool last = false;
         const std::string letters = c.letters;
         for (std::size_t i = 0; i < letters.size(); ++i) {
             tick += i == c.pauseBefore ? 6001 : c.gapMs;
-            last = ombrix::DetectTypedWord(static_cast<std::uint8_t>(letters[i]), tick);
+            last = ombrix::DetectTypedWord(typed, static_cast<std::uint8_t>(letters[i]), tick);
         }
         EXPECT_EQ(last, c.opens);
     }
