@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "ombrix/engine/assets/PoseClipFile.h"
+#include "ombrix/engine/assets/VardelAtlasGrid.h"
 #include "ombrix/engine/runtime/WeaponDescriptors.h"
-#include "ombrix/engine/vardel/VardelAtlasGrid.h"
 
 namespace ombrix {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "ombrix/engine/vardel/VardelAtlasGrid.h"
+#include "ombrix/engine/assets/VardelAtlasGrid.h"
 #include "ombrix/engine/vardel/reactions/VardelReactions.h"
 #include "ombrix/engine/vardel/state/VardelEntity.h"
 #include "ombrix/engine/vardel/state/VardelGame.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ombrix/engine/vardel/VardelAtlasGrid.h"
+#include "ombrix/engine/assets/VardelAtlasGrid.h"
 
 TEST(VardelAtlasGridTest, KindsAndTexturesOutsideTheTableAreOneAdditiveCell) {
     EXPECT_EQ(4u, ombrix::VardelAtlasGridFor(0, 1).columns);

@@ -1,8 +1,8 @@
 #pragma once
 
-// How each elemental kind's five effect textures are cut into animation cells, and how they blend.
-// The loader refuses a texture that does not fit its grid; bursts and particles take grid and blend
-// from here.
+// How each elemental kind's five effect textures are cut into animation cells, and how they blend:
+// a fact of the textures themselves. The asset catalogue refuses a texture that does not fit its
+// grid; the elemental weapons' bursts and particles take grid and blend from here.
 
 #include <cstdint>
 
