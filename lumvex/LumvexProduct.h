@@ -10,5 +10,8 @@
 
 namespace lumvex {
 inline constexpr const weaponlib::ReloadAnimationBuild& kReloadAnimationBuild = weaponlib::kLumvexReloadAnimation;
-using ProductParts = LumvexParts;
+using ProductState = LumvexState;
+// The framework's parts over this state, by the name this module defines their operations with.
+struct ProductParts;
+using LumvexParts = ProductParts;
 }  // namespace lumvex

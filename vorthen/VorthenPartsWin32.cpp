@@ -50,6 +50,8 @@ ShotGate ReadShotGate(const Runtime& rt) {
 
 }  // namespace
 
+void VorthenParts::ReserveEffectVertices() {}
+
 bool VorthenParts::LoadAssets(Runtime& rt, bool soundsReady) {
     const wchar_t* const clipNames[] = {L"vorthen_reload", L"vorthen_fire", L"vorthen_lastfire", L"vorthen_empty"};
     weaponlib::WeaponMotion* const clips[] = {&reloadClip, &fireClip, &lastFireClip, &emptyClip};
@@ -204,7 +206,7 @@ void VorthenParts::OnPedRenderDrawn(Runtime& rt) {
     }
 }
 
-Vec3 VorthenParts::MuzzlePosition(Runtime& rt, std::uint32_t nowMs) {
+Vec3 VorthenState::MuzzlePosition(Runtime& rt, std::uint32_t nowMs) {
     // The point goes in as the offset in the bone's frame and comes back in the world.
     game::RwV3d muzzle{rt.muzzleOffset[0], rt.muzzleOffset[1], rt.muzzleOffset[2]};
     game::BoneOffsetToWorld(rt.carrier, &muzzle, kProfile.muzzleHandBone, true);

@@ -10,5 +10,8 @@
 
 namespace vorthen {
 inline constexpr const weaponlib::ReloadAnimationBuild& kReloadAnimationBuild = weaponlib::kVorthenGunReloadAnimation;
-using ProductParts = VorthenParts;
+using ProductState = VorthenState;
+// The framework's parts over this state, by the name this module defines their operations with.
+struct ProductParts;
+using VorthenParts = ProductParts;
 }  // namespace vorthen

@@ -98,7 +98,7 @@ std::uint8_t LumvexParts::Fire(Runtime& rt, void*, void* targetEntity, void* tar
     return 1;
 }
 
-void LumvexParts::StepShots(Runtime& rt) {
+void LumvexState::StepShots(Runtime& rt) {
     // With nothing in flight or shown there is nothing to ask the game.
     if (!AnyShotEffectActive(shots)) return;
     const LineTester lineTest{rt.carrier, &ShotLineTest};

@@ -5,10 +5,11 @@
 // hooks stay until the process ends.
 //
 // What the two weapons share is here; what only one weapon has lives in its product parts
-// (`parts`, vorthen/VorthenParts.h or lumvex/LumvexParts.h), which the framework calls at fixed
-// points: asset load and release, the equip's extra animations, equip and holster, the game's
-// resets, the start and end of each frame, the reload start and its motion, the displayed model
-// and the weapon's draw, the shot and the world drawing.
+// (`parts`, declared in slotweapon/runtime/WeaponParts.h over the state in vorthen/VorthenParts.h
+// or lumvex/LumvexParts.h), which the framework calls at fixed points: asset load and release, the
+// equip's extra animations, equip and holster, the game's resets, the start and end of each frame,
+// the reload start and its motion, the displayed model and the weapon's draw, the shot and the
+// world drawing.
 
 #include <cstdint>
 #include <string>
@@ -163,9 +164,6 @@ std::uint32_t DrawPed(Runtime& rt, game::CPed* ped, std::uint32_t (*callGame)(ga
 
 // The atomic render callback given to every atomic of the weapon's models.
 game::RpAtomic* GAME_CDECL RenderCustomModelAtomic(game::RpAtomic* atomic);
-
-static_assert(slotweapon::WeaponModuleParts<ProductParts, Runtime>,
-              "a weapon module's parts give the framework every operation it calls");
 
 extern Runtime* runtime;
 extern bool initializeStarted;

@@ -1,51 +1,51 @@
 #pragma once
 
 // What a weapon module's own parts give the framework: the operations that the runtime calls at
-// fixed points of its life. A third weapon module provides a parts type of this shape; the runtime
-// checks it where it holds its parts.
+// fixed points of its life, declared here once for every module. A module's product header names
+// the state its parts keep (`ProductState`); the module defines these operations over that state.
 
-#include <concepts>
 #include <cstdint>
 
 #include "game/Ped.h"
 #include "game/RenderWare.h"
+#include "slotweapon/profile/Product.h"
 
-namespace slotweapon {
+namespace SLOTWEAPON_NAMESPACE {
 
-template <class Parts, class Runtime>
-concept WeaponModuleParts = requires(Parts& parts, const Parts& constParts, Runtime& rt, const Runtime& constRt,
-                                     bool flag, std::uint32_t ms, game::CPed* ped, void* object) {
+class Runtime;
+
+struct ProductParts : ProductState {
     // Assets: the effects' storage at start-up, loading (true when the weapon may be equipped) and release.
-    parts.ReserveEffectVertices();
-    { parts.LoadAssets(rt, flag) } -> std::same_as<bool>;
-    parts.ReleaseAssets(rt);
+    void ReserveEffectVertices();
+    bool LoadAssets(Runtime& rt, bool soundsReady);
+    void ReleaseAssets(Runtime& rt);
     // The reload motion's length, 0 when it is not loaded.
-    { constParts.ReloadMotionDurationMs() } -> std::same_as<std::uint32_t>;
+    std::uint32_t ReloadMotionDurationMs() const;
     // The animations besides the reload animation; false refuses the equip.
-    { parts.LoadEquipAnimations(rt) } -> std::same_as<bool>;
+    bool LoadEquipAnimations(Runtime& rt);
     // Equip and holster, and the game's resets.
-    parts.OnEquip(rt);
-    parts.BeforeUnequip(rt);
-    parts.AfterUnequip(rt);
-    parts.ResetForNewGame(rt);
-    parts.ReleaseAnimationBlocks(rt);
-    parts.OnDeviceChange(rt);
+    void OnEquip(Runtime& rt);
+    void BeforeUnequip(Runtime& rt);
+    void AfterUnequip(Runtime& rt);
+    void ResetForNewGame(Runtime& rt);
+    void ReleaseAnimationBlocks(Runtime& rt);
+    void OnDeviceChange(Runtime& rt);
     // Each frame, and while the weapon is equipped (with the reload key's press).
-    parts.BeginFrame(rt, ms);
-    parts.UpdateEquipped(rt, ms, flag);
+    void BeginFrame(Runtime& rt, std::uint32_t nowMs);
+    void UpdateEquipped(Runtime& rt, std::uint32_t nowMs, bool reloadPressed);
     // The reload's start, its presentation's end and its motion at a time into it.
-    parts.StartReload(rt);
-    parts.StopReloadPresentationExtras(rt);
-    parts.ShowReloadMotion(rt, ms);
+    void StartReload(Runtime& rt);
+    void StopReloadPresentationExtras(Runtime& rt);
+    void ShowReloadMotion(Runtime& rt, std::uint32_t elapsedMs);
     // The model shown in the hand, and the weapon's draw around the game's.
-    { constParts.SelectDisplayModel(constRt) } -> std::same_as<game::RpClump*>;
-    parts.BeforeWeaponDraw(rt, ped);
-    parts.AfterWeaponDraw(rt);
-    parts.OnPedRenderDrawn(rt);
+    game::RpClump* SelectDisplayModel(const Runtime& rt) const;
+    void BeforeWeaponDraw(Runtime& rt, game::CPed* ped);
+    void AfterWeaponDraw(Runtime& rt);
+    void OnPedRenderDrawn(Runtime& rt);
     // The shot in place of the stock weapon's (weapon, target entity, target point); the game's answer.
-    { parts.Fire(rt, object, object, object) } -> std::same_as<std::uint8_t>;
+    std::uint8_t Fire(Runtime& rt, void* weapon, void* targetEntity, void* targetPoint);
     // The weapon's effects in the world.
-    parts.DrawWorld(rt);
+    void DrawWorld(Runtime& rt);
 };
 
-}  // namespace slotweapon
+}  // namespace SLOTWEAPON_NAMESPACE
