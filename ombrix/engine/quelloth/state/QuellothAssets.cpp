@@ -26,12 +26,38 @@ constexpr const char* kException = "Cannot initialize Quelloth animation.";
 constexpr const char* kUnavailable = "Quelloth textures/audio are unavailable.";
 constexpr const char* kTextureMissing = "Quelloth portal texture is missing.";
 
-void ForgetBlock(QuellothState& s) {
-    s.animBlock = nullptr;
+// The block no longer passes as the weapon's own: the reference this state holds on it goes back
+// while its table entry is still the one it was taken on, so that the block is not kept loaded
+// for nothing. The entry itself stays known: under the weapon's name it is still this state's,
+// and it is taken again once it validates.
+void LetGoOfBlock(QuellothState& s) {
+    QuellothGame& game = CurrentQuellothGame();
+    if (s.blockReferenced && s.animBlock != nullptr && s.animBlockIndex >= 0 &&
+        s.animBlockIndex < game.BlocksInUse() && game.BlockAt(s.animBlockIndex) == s.animBlock &&
+        game::FieldValue<std::int16_t>(s.animBlock, game::anim_block::kReferences) > 0) {
+        game.RemoveBlockReference(s.animBlockIndex);
+    }
     s.pullHierarchy = nullptr;
-    s.animBlockIndex = -1;
     s.blockReferenced = 0;
 }
+
+bool IsPullDurationUsable(const QuellothState& s) {
+    const float duration = game::FieldValue<float>(s.pullHierarchy, game::anim_hierarchy::kTotalLength);
+    return std::isfinite(duration) && duration >= 0.05f && duration <= 10.0f;
+}
+
+// Closes the file however the read ends, a failed allocation included.
+class OpenedFile {
+public:
+    OpenedFile(QuellothGame& game, QuellothFileHandle file) : game_(game), file_(file) {}
+    ~OpenedFile() { game_.CloseFile(file_); }
+    OpenedFile(const OpenedFile&) = delete;
+    OpenedFile& operator=(const OpenedFile&) = delete;
+
+private:
+    QuellothGame& game_;
+    QuellothFileHandle file_;
+};
 
 bool ReadWholeFile(QuellothGame& game, const wchar_t* folder, std::vector<std::uint8_t>& bytes, const char*& error) {
     std::uint64_t size = 0;
@@ -40,15 +66,14 @@ bool ReadWholeFile(QuellothGame& game, const wchar_t* folder, std::vector<std::u
         error = kMissing;
         return false;
     }
+    const OpenedFile opened(game, file);
     if (size < kQuellothIfpMinSize || size > kQuellothIfpMaxSize) {
-        game.CloseFile(file);
         error = kMissing;
         return false;
     }
     bytes.resize(static_cast<std::size_t>(size));
-    const bool read = game.ReadFile(file, bytes.data(), static_cast<std::uint32_t>(size));
-    game.CloseFile(file);
-    if (!read || !ValidateQuellothIfp(bytes.data(), bytes.size())) {
+    if (!game.ReadFile(file, bytes.data(), static_cast<std::uint32_t>(size)) ||
+        !ValidateQuellothIfp(bytes.data(), bytes.size())) {
         error = kInvalid;
         return false;
     }
@@ -58,6 +83,12 @@ bool ReadWholeFile(QuellothGame& game, const wchar_t* folder, std::vector<std::u
 bool LoadSteps(QuellothState& s, const wchar_t* folder) {
     QuellothGame& game = CurrentQuellothGame();
     if (IsQuellothAnimationValid() && IsQuellothBlockLoaded()) {
+        // A clip length refused once stays refused: the block is the same, and so is its clip.
+        if (!IsPullDurationUsable(s)) {
+            s.enabled = 0;
+            s.lastError = kNotLoaded;
+            return false;
+        }
         if (!s.blockReferenced) {
             game.AddBlockReference(s.animBlockIndex);
             s.blockReferenced = 1;
@@ -68,7 +99,7 @@ bool LoadSteps(QuellothState& s, const wchar_t* folder) {
     s.enabled = 0;
     if (!IsQuellothAnimationValid()) {
         ResetQuelloth();
-        ForgetBlock(s);
+        LetGoOfBlock(s);
     } else if (!IsQuellothBlockLoaded()) {
         s.blockReferenced = 0;
     }
@@ -91,14 +122,11 @@ bool LoadSteps(QuellothState& s, const wchar_t* folder) {
     s.animBlock = game.FindBlock(kQuellothBlockName);
     s.animBlockIndex = game.FindBlockIndex(kQuellothBlockName);
     s.pullHierarchy = s.animBlock != nullptr ? game.FindAnimation(kQuellothPullName, s.animBlock) : nullptr;
-    if (IsQuellothAnimationValid() && IsQuellothBlockLoaded()) {
-        const float duration = game::FieldValue<float>(s.pullHierarchy, game::anim_hierarchy::kTotalLength);
-        if (std::isfinite(duration) && duration >= 0.05f && duration <= 10.0f) {
-            game.AddBlockReference(s.animBlockIndex);
-            s.blockReferenced = 1;
-            s.enabled = 1;
-            return true;
-        }
+    if (IsQuellothAnimationValid() && IsQuellothBlockLoaded() && IsPullDurationUsable(s)) {
+        game.AddBlockReference(s.animBlockIndex);
+        s.blockReferenced = 1;
+        s.enabled = 1;
+        return true;
     }
     s.lastError = kNotLoaded;
     return false;

@@ -195,6 +195,42 @@ TEST_F(QuellothLoad, TwoLoadsTakeOneBlockReferenceAndUnloadDropsIt) {
     EXPECT_EQ(game.BlockReferences("quellothit"), 1);
 }
 
+TEST_F(QuellothLoad, ARefusedClipLengthStaysRefused) {
+    game.loadedDuration = 12.0f;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_FALSE(Load()) << attempt;
+        EXPECT_STREQ(Error(), "Native Quelloth animation did not load.") << attempt;
+        EXPECT_EQ(ombrix::TheQuellothState().enabled, 0) << attempt;
+        EXPECT_EQ(game.BlockReferences("quellothit"), 0) << attempt;
+    }
+}
+
+TEST_F(QuellothLoad, ABlockThatStopsValidatingGivesItsReferenceBackAndIsTakenAgain) {
+    ASSERT_TRUE(Load());
+    ASSERT_EQ(game.BlockReferences("quellothit"), 1);
+    void* block = game.BlockNamed("quellothit");
+    game::FieldAt<std::int32_t>(block, 0x18) = 2;  // no longer the one hierarchy it had
+    game.streamOpens = false;
+    EXPECT_FALSE(Load());
+    EXPECT_STREQ(Error(), "Cannot open Quelloth animation stream.");
+    EXPECT_EQ(game.BlockReferences("quellothit"), 0);
+    EXPECT_EQ(game.removeReferenceCalls, 1);
+    game.streamOpens = true;
+    EXPECT_TRUE(Load()) << Error();
+    EXPECT_EQ(game.BlockReferences("quellothit"), 1);
+    EXPECT_EQ(ombrix::TheQuellothState().enabled, 1);
+}
+
+TEST_F(QuellothLoad, TheFileIsClosedWhenReadingItThrows) {
+    game.readThrows = true;
+    EXPECT_FALSE(Load());
+    EXPECT_STREQ(Error(), "Cannot initialize Quelloth animation.");
+    EXPECT_EQ(game.openFiles, 0);
+    game.readThrows = false;
+    EXPECT_TRUE(Load());
+    EXPECT_EQ(game.openFiles, 0);
+}
+
 TEST(QuellothLoadFailure, EachFailureSetsItsSentence) {
     struct Case {
         const char* sentence;
