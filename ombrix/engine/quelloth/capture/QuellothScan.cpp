@@ -70,6 +70,7 @@ void ScanQuellothPortal(QuellothPortal& portal, std::uint32_t nowMs) noexcept {
         capture->portalSerial = portal.serial;
         capture->captureMs = nowMs;
         capture->nextDamageMs = nowMs;
+        capture->nextAnimationTryMs = nowMs;  // a first try at once, whatever the clock reads
         capture->capturePosition = game.BoundCentre(entity);
         const std::uint32_t kind = capture->target.kind;
         if ((kind == 1 && !HoldQuellothVehicle(*capture, portal, nowMs)) ||

@@ -41,6 +41,9 @@ void OpenPortal(QuellothState& s, QuellothPortal& portal, const game::RwV3d& hit
     portal.openMs = now;
     portal.lastStepMs = now;
     portal.lastScanMs = now - kScanIntervalMs;
+    // From the opening on, so that a retry is judged against this clock and not against zero,
+    // which a signed comparison puts in the future once the clock passes 2^31 ms.
+    portal.loopRetryMs = now;
     PlayQuellothSound("portal_open.wav", portal.position, 1.0f);
     if (s.soundBank != nullptr) {
         portal.loopVoice = game.PlayBankSound(s.soundBank, "portal_loop.wav", true, s.paused ? 0.0f : 1.0f, 0.0f);

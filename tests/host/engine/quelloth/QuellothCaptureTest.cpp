@@ -89,6 +89,16 @@ TEST(QuellothPulledPed, TakesOneBlowAndIsSwallowedAfterASecond) {
     EXPECT_EQ(scene.CaptureOf(victim), nullptr);
 }
 
+TEST(QuellothPulledPed, ThePullAnimationStartsOnAClockPastTheSignedRange) {
+    constexpr std::uint32_t kLate = 0x80000100u;
+    QuellothScene scene;
+    void* victim = scene.game.AddPed(5, {3.0f, 0, 0.8f});
+    scene.game.damageKills = false;
+    scene.OpenAt(kLate);
+    ASSERT_NE(scene.CaptureOf(victim), nullptr);
+    EXPECT_NE(scene.CaptureOf(victim)->pullAnimation, nullptr);
+}
+
 TEST(QuellothPulledPed, AFailedBlowIsRetriedNextFrame) {
     QuellothScene scene;
     void* victim = scene.game.AddPed(5, {3.0f, 0, 0.8f});

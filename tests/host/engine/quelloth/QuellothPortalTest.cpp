@@ -160,6 +160,20 @@ TEST(QuellothTiming, PausedLoopVoicesFallSilent) {
     EXPECT_GT(scene.game.lastVoiceGain, 0.9f);
 }
 
+TEST(QuellothTiming, AFailedLoopVoiceIsRetriedOnAClockPastTheSignedRange) {
+    constexpr std::uint32_t kLate = 0x80000100u;
+    QuellothScene scene;
+    scene.game.voicesPlay = false;
+    ombrix::QuellothPortal& portal = scene.OpenAt(kLate);
+    ASSERT_EQ(portal.state, ombrix::kPortalOpen);
+    EXPECT_EQ(portal.loopVoice, nullptr);
+    scene.game.voicesPlay = true;
+    UpdateQuelloth(kLate + 499, 0.016f);
+    EXPECT_EQ(portal.loopVoice, nullptr) << "not before 500 ms";
+    UpdateQuelloth(kLate + 500, 0.016f);
+    EXPECT_NE(portal.loopVoice, nullptr);
+}
+
 TEST(QuellothOwner, LosingTheOwnerFreesThePortalAndItsCaptures) {
     struct Case {
         const char* what;
