@@ -47,9 +47,10 @@ bool HasHoldBlockers(const void* vehicle) {
            game::ByteAt(vehicle, vf::kByte487) != 0;
 }
 
+// What the hold changes and every frame of it changes again; bit 5 of +0x428 is set once, by the
+// hold itself.
 void FreezeVehicle(QuellothCapture& capture, void* vehicle) {
     SetBit(vehicle, vf::kFlags428, 0x10 | 0x40, false);
-    SetBit(vehicle, vf::kFlags428, 0x20, true);
     SetBit(vehicle, vf::kFlags42A, 0x20, false);
     SetBit(vehicle, vf::kFlags42E, 0x80, true);
     game::FieldAt<std::uint32_t>(vehicle, vf::kStatus) = 4;
@@ -138,6 +139,7 @@ bool HoldQuellothVehicle(QuellothCapture& capture, QuellothPortal& portal, std::
         capture.savedWordA00 = game::FieldValue<std::uint32_t>(vehicle, vf::kWordA00);
     }
     FreezeVehicle(capture, vehicle);
+    SetBit(vehicle, vf::kFlags428, 0x20, true);
     for (QuellothOccupant& o : capture.occupants) {
         void* ped = EntityRef::Resolve(o.ped, false);
         if (ped == nullptr) continue;

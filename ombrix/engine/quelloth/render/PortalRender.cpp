@@ -132,10 +132,15 @@ void RenderQuelloth(std::uint32_t nowMs) noexcept {
         const float k = PortalGrowth(static_cast<std::int32_t>(nowMs - portal.openMs));
         if (k > 0.0f) DrawVortex(s, portal, cam, t, k);
     }
-    game::RwIm3DVertex vertices[6];
+    // The sparks take the whole texture, as every quad of the portal does; only their alpha fades.
     for (const EffectParticle& p : s.particles.particles) {
-        if (!p.active || !BuildParticleBillboard(p, ComputeAtlasFrame(p), cam.right, cam.up, true, vertices)) continue;
-        game.DrawTriangles(vertices, 6, RasterOf(p.kind == 3 ? s.smokeTexture : s.ringTexture), p.additive != 0);
+        if (!p.active) continue;
+        const AtlasFrame frame = ComputeAtlasFrame(p);
+        if (!(frame.alpha > 0.0f)) continue;
+        const auto alpha = static_cast<std::uint32_t>(frame.alpha > 255.0f ? 255.0f : frame.alpha);
+        const game::RwV3d at{p.position[0], p.position[1], p.position[2]};
+        DrawQuellothBillboard(cam, at, p.kind == 3 ? s.smokeTexture : s.ringTexture,
+                              (p.colour & 0x00FFFFFFu) | alpha << 24, p.additive != 0, frame.size, p.rotation);
     }
     game.EndPortalRenderStates();
 }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "game/FieldAccess.h"
 #include "game/Physical.h"
 #include "game/Vehicle.h"
@@ -102,6 +106,29 @@ TEST(QuellothVehicleHold, FreezesWithTheCrewAndPutsEverythingBack) {
     for (void* e : {c.vehicle, c.driver, c.passenger}) EXPECT_EQ(scene.game.ReferenceCount(e), 0u);
 }
 
+TEST(QuellothVehicleHold, EachFrameHoldsItAgainWithoutTheHoldsOwnBit) {
+    QuellothScene scene;
+    const Crewed c = AddCrewedVehicle(scene, {3, 0, 0.8f});
+    scene.OpenAt(1000);
+    ASSERT_NE(scene.CaptureOf(c.vehicle), nullptr);
+    EXPECT_NE(game::ByteAt(c.vehicle, game::vehicle::kFlags428) & 0x20, 0) << "set once, by the hold";
+    // The game moves it on in between; the next frame freezes it again but leaves bit 5 as it is.
+    game::ByteAt(c.vehicle, game::vehicle::kFlags428) = 0x50;
+    game::ByteAt(c.vehicle, game::vehicle::kFlags42A) = 0x20;
+    game::ByteAt(c.vehicle, game::vehicle::kFlags42E) = 0x00;
+    game::ByteAt(c.vehicle, game::entity::kFlags1C) |= 0x01;
+    game::FieldAt<std::uint32_t>(c.vehicle, game::vehicle::kStatus) = 1;
+    game::FieldAt<game::RwV3d>(c.vehicle, game::physical::kMoveSpeed) = {0.4f, 0, 0};
+    UpdateQuelloth(1016, 0.016f);
+    ASSERT_NE(scene.CaptureOf(c.vehicle), nullptr);
+    EXPECT_EQ(game::ByteAt(c.vehicle, game::vehicle::kFlags428), 0x00);
+    EXPECT_EQ(game::ByteAt(c.vehicle, game::vehicle::kFlags42A), 0x00);
+    EXPECT_EQ(game::ByteAt(c.vehicle, game::vehicle::kFlags42E), 0x80);
+    EXPECT_EQ(game::ByteAt(c.vehicle, game::entity::kFlags1C) & 0x01, 0);
+    EXPECT_EQ(game::FieldValue<std::uint32_t>(c.vehicle, game::vehicle::kStatus), 4u);
+    EXPECT_EQ(game::FieldValue<float>(c.vehicle, game::physical::kMoveSpeed), 0.0f);
+}
+
 TEST(QuellothVehicleHold, ALeavingDriverOrAChangedSeatEndsIt) {
     {
         QuellothScene scene;
@@ -169,6 +196,99 @@ TEST(QuellothObjectHold, FrozenThenDestroyedOrPutBack) {
     UpdateQuelloth(1100 + 2400, 0.016f);
     EXPECT_EQ(scene.game.destroyedObjects.size(), 1u);
     EXPECT_EQ(scene.game.TraceCount("object-absorbed"), 1u);
+}
+
+TEST(QuellothObjectHold, SwallowingALooseObjectDestroysIt) {
+    QuellothScene scene;
+    void* object = scene.game.AddObject(3, {2.5f, 0, 0.8f});
+    scene.OpenAt(1000);
+    ASSERT_NE(scene.CaptureOf(object), nullptr);
+    UpdateQuelloth(1000 + 2400, 0.016f);
+    EXPECT_EQ(scene.game.objectCalls, (std::vector<std::string>{"remove-from-world", "destroy"}));
+}
+
+TEST(QuellothObjectHold, AnObjectMadeFromADummyIsPutToRestInsteadOfDestroyed) {
+    QuellothScene scene;
+    void* object = scene.game.AddObject(3, {2.5f, 0, 0.8f});
+    game::SetPointerAt(object, 0x170, scene.game.AddDummy(1, 1200));
+    game::SetPointerAt(object, 0x164, scene.game.Allocate(0x10));
+    scene.OpenAt(1000);
+    ASSERT_NE(scene.CaptureOf(object), nullptr);
+    game::FieldAt<std::uint32_t>(object, 0xB4) = 1;  // on the game's moving list
+    for (std::uint32_t at = 0x44; at <= 0x8C; at += 4) game::FieldAt<float>(object, at) = 5.0f;
+    game::FieldAt<float>(object, 0x154) = 7.0f;
+    game::FieldAt<std::uint32_t>(object, 0x174) = 8;
+    UpdateQuelloth(1000 + 2399, 0.016f);
+    EXPECT_TRUE(scene.game.objectCalls.empty());
+    game::FieldAt<float>(object, 0x84) = 5.0f;
+    UpdateQuelloth(1000 + 2400, 0.016f);
+    EXPECT_EQ(scene.game.objectCalls,
+              (std::vector<std::string>{"remove-from-moving-list", "free-static", "reset-dummy", "virtual-20"}));
+    EXPECT_TRUE(scene.game.destroyedObjects.empty());
+    EXPECT_EQ(game::ByteAt(object, 0x1C) & 0x81, 0);
+    EXPECT_EQ(game::ByteAt(object, 0x40) & 0x02, 0);
+    EXPECT_EQ(game::ByteAt(object, 0x41) & 0x20, 0);
+    EXPECT_NE(game::ByteAt(object, 0x42) & 0x80, 0);
+    for (std::uint32_t at = 0x44; at <= 0x88; at += 4) EXPECT_EQ(game::FieldValue<std::uint32_t>(object, at), 0u) << at;
+    EXPECT_EQ(game::FieldValue<float>(object, 0x8C), 5.0f) << "the eighteen words end at +0x88";
+    EXPECT_EQ(game::FieldValue<std::uint32_t>(object, 0x154), 0u);
+    EXPECT_EQ(game::FieldValue<std::uint32_t>(object, 0x174), 0u);
+    EXPECT_EQ(scene.game.TraceCount("object-absorbed"), 1u);
+    EXPECT_EQ(scene.game.played.back().name, "impact.wav");
+    EXPECT_EQ(scene.CaptureOf(object), nullptr);
+    EXPECT_EQ(scene.game.ReferenceCount(object), 0u);
+
+    // Without the link at +0x164 there is no dummy to reset.
+    QuellothScene bare;
+    void* unlinked = bare.game.AddObject(3, {2.5f, 0, 0.8f});
+    game::SetPointerAt(unlinked, 0x170, bare.game.AddDummy(1, 1200));
+    bare.OpenAt(1000);
+    UpdateQuelloth(1000 + 2400, 0.016f);
+    EXPECT_EQ(bare.game.objectCalls, (std::vector<std::string>{"free-static", "virtual-20"}));
+}
+
+TEST(QuellothVehicleHold, ATypeThreeVehiclesOwnFieldsAreHeldAtZeroAndPutBack) {
+    QuellothScene scene;
+    void* vehicle = scene.game.AddVehicle(2, {3, 0, 0.8f});
+    game::FieldAt<std::int32_t>(vehicle, 0x594) = 3;
+    game::ByteAt(vehicle, 0xA11) = 0x5A;
+    game::FieldAt<std::uint32_t>(vehicle, 0xA00) = 0x12345678u;
+    scene.OpenAt(1000);
+    ombrix::QuellothCapture* capture = scene.CaptureOf(vehicle);
+    ASSERT_NE(capture, nullptr);
+    EXPECT_EQ(capture->typeThreeVehicle, 1);
+    EXPECT_EQ(game::ByteAt(vehicle, 0xA11), 0);
+    EXPECT_EQ(game::FieldValue<std::uint32_t>(vehicle, 0xA00), 0u);
+    game::ByteAt(vehicle, 0xA11) = 1;
+    game::FieldAt<std::uint32_t>(vehicle, 0xA00) = 2;
+    UpdateQuelloth(1016, 0.016f);
+    EXPECT_EQ(game::ByteAt(vehicle, 0xA11), 0);
+    EXPECT_EQ(game::FieldValue<std::uint32_t>(vehicle, 0xA00), 0u);
+    ombrix::ReleaseQuellothCapture(*capture);
+    EXPECT_EQ(game::ByteAt(vehicle, 0xA11), 0x5A);
+    EXPECT_EQ(game::FieldValue<std::uint32_t>(vehicle, 0xA00), 0x12345678u);
+
+    // Any other type keeps both as they are, and so does one whose type changed while held.
+    struct Case {
+        const char* what;
+        std::int32_t typeAtHold;
+        std::int32_t typeAtRelease;
+        std::uint8_t byteDuring;
+        std::uint8_t byteAfter;
+    };
+    const Case cases[] = {{"type 0", 0, 0, 0x5A, 0x5A}, {"type 3, then 0", 3, 0, 0x00, 0x00}};
+    for (const Case& c : cases) {
+        QuellothScene other;
+        void* v = other.game.AddVehicle(2, {3, 0, 0.8f});
+        game::FieldAt<std::int32_t>(v, 0x594) = c.typeAtHold;
+        game::ByteAt(v, 0xA11) = 0x5A;
+        other.OpenAt(1000);
+        ASSERT_NE(other.CaptureOf(v), nullptr) << c.what;
+        EXPECT_EQ(game::ByteAt(v, 0xA11), c.byteDuring) << c.what;
+        game::FieldAt<std::int32_t>(v, 0x594) = c.typeAtRelease;
+        ombrix::ReleaseQuellothCapture(*other.CaptureOf(v));
+        EXPECT_EQ(game::ByteAt(v, 0xA11), c.byteAfter) << c.what;
+    }
 }
 
 TEST(QuellothHeldDrawing, GlidesAndShrinksIntoThePortal) {
