@@ -23,4 +23,14 @@ private:
     alignas(T) unsigned char storage_[sizeof(T)];
 };
 
+// The same storage for an object that must outlive the module's static destructors: built on
+// first use and never destroyed, so that a teardown run from a destructor registered before it can
+// still use it.
+template <class T>
+T& BuiltForTheModulesLife() {
+    alignas(T) static unsigned char storage[sizeof(T)];
+    static T* const object = ::new (static_cast<void*>(storage)) T();
+    return *object;
+}
+
 }  // namespace weaponlib

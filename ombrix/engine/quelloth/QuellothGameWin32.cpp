@@ -30,6 +30,7 @@
 #include "weaponlib/guards/HookSiteGuards.h"
 #include "weaponlib/guards/PoolProbe.h"
 #include "weaponlib/guards/PoolSlot.h"
+#include "weaponlib/records/BuiltAtLoad.h"
 #include "weaponlib/sound/SoundBank.h"
 #include "weaponlib/sound/SoundDevice.h"
 
@@ -238,9 +239,8 @@ private:
 
 }  // namespace
 
-QuellothGame& GameQuellothGame() {
-    static GameOfQuelloth game;
-    return game;
-}
+// Kept past the module's static destructors, as the state is: the teardown at unload puts the
+// portal's work back through it.
+QuellothGame& GameQuellothGame() { return weaponlib::BuiltForTheModulesLife<GameOfQuelloth>(); }
 
 }  // namespace ombrix

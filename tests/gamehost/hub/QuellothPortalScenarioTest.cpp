@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "game/AnimBlendAssociation.h"
 #include "game/EntityPools.h"
 #include "game/FieldAccess.h"
 #include "game/Physical.h"
 #include "game/Vehicle.h"
 #include "tests/gamehost/hub/HubScenario.h"
+#include "tests/gamehost/fakes/FakeAnimationManager.h"
 #include "tests/gamehost/fakes/FakePortalRoutines.h"
 #include "tests/gamehost/image/FakeRoutine.h"
 #include "tests/gamehost/image/GameData.h"
@@ -91,6 +93,23 @@ protected:
     // A point beside the portal: across the wall by dx, out in front of it by out.
     game::RwV3d Beside(float dx, float out) const { return {portal_.x + dx, portal_.y - out, portal_.z}; }
 
+    // The first slot of the vehicle pool: a car of the population driving by at 0.3 units a frame.
+    void* AddDrivingVehicle(const game::RwV3d& at) {
+        void* vehicle = vehicles_->objects;
+        vehicles_->byteMap[0] = 0x05;
+        game::ByteAt(vehicle, game::entity::kTypeByte) = game::entity::kTypeVehicle;
+        game::ByteAt(vehicle, game::entity::kFlags1C) = game::entity::kFlagUsesCollision;
+        auto* matrix = static_cast<game::RwMatrix*>(GameAlloc(sizeof(game::RwMatrix)));
+        matrix->pos = at;
+        game::SetPointerAt(vehicle, game::entity::kMatrix, matrix);
+        game::SetPointerAt(vehicle, game::entity::kClump, GameAlloc(0x40));
+        game::FieldAt<float>(vehicle, game::vehicle::kHealth) = 1000.0f;
+        game::ByteAt(vehicle, game::vehicle::kCreatedBy) = 1;
+        game::FieldAt<std::uint32_t>(vehicle, game::vehicle::kStatus) = 1;
+        game::FieldAt<game::RwV3d>(vehicle, game::physical::kMoveSpeed) = {0.3f, 0.0f, 0.0f};
+        return vehicle;
+    }
+
     PortalWorld world_;
     game::Pool* vehicles_ = nullptr;
     std::wstring trace_;
@@ -145,18 +164,7 @@ TEST_F(QuellothPortalScenario, AHeldVehicleStopsAndMovesOnWhenTheOwnerDies) {
     if (!EquipQuelloth(L"quelloth-vehicle-held")) return;
     OpenPortal();
     if (HasFatalFailure()) return;
-    void* vehicle = vehicles_->objects;
-    vehicles_->byteMap[0] = 0x05;
-    game::ByteAt(vehicle, game::entity::kTypeByte) = game::entity::kTypeVehicle;
-    game::ByteAt(vehicle, game::entity::kFlags1C) = game::entity::kFlagUsesCollision;
-    auto* matrix = static_cast<game::RwMatrix*>(GameAlloc(sizeof(game::RwMatrix)));
-    matrix->pos = Beside(-1.5f, 1.94f);
-    game::SetPointerAt(vehicle, game::entity::kMatrix, matrix);
-    game::SetPointerAt(vehicle, game::entity::kClump, GameAlloc(0x40));
-    game::FieldAt<float>(vehicle, game::vehicle::kHealth) = 1000.0f;
-    game::ByteAt(vehicle, game::vehicle::kCreatedBy) = 1;
-    game::FieldAt<std::uint32_t>(vehicle, game::vehicle::kStatus) = 1;
-    game::FieldAt<game::RwV3d>(vehicle, game::physical::kMoveSpeed) = {0.3f, 0.0f, 0.0f};
+    void* vehicle = AddDrivingVehicle(Beside(-1.5f, 1.94f));
     RunFrames(10);
     EXPECT_EQ(game::FieldValue<float>(vehicle, game::physical::kMoveSpeed), 0.0f);
     EXPECT_EQ(game::FieldValue<std::uint32_t>(vehicle, game::vehicle::kStatus), 4u);
@@ -167,6 +175,50 @@ TEST_F(QuellothPortalScenario, AHeldVehicleStopsAndMovesOnWhenTheOwnerDies) {
     EXPECT_FLOAT_EQ(game::FieldValue<float>(vehicle, game::physical::kMoveSpeed), 0.3f);
     EXPECT_EQ(game::FieldValue<std::uint32_t>(vehicle, game::vehicle::kStatus), 1u);
     EXPECT_EQ(References(vehicle), 0u);
+}
+
+// The hub unloaded while its portal holds a vehicle and pulls a ped (the hub was loaded last, so
+// its own unload puts the game's code back): the vehicle drives on, no reference node, animation
+// callback or block reference of the portal is left behind, and the game runs on.
+TEST_F(QuellothPortalScenario, UnloadingTheHubLeavesNothingOfThePortalBehind) {
+    if (!EquipQuelloth(L"quelloth-hub-unloaded")) return;
+    OpenPortal();
+    if (HasFatalFailure()) return;
+    void* vehicle = AddDrivingVehicle(Beside(-1.5f, 1.94f));
+    void* victim = AddPortalPed(0, Beside(0.0f, 2.94f));
+    Health(static_cast<game::CPed*>(victim)) = 250000.0f;  // survives the blow and stays pulled
+    RunFrames(10);
+    ASSERT_EQ(game::FieldValue<std::uint32_t>(vehicle, game::vehicle::kStatus), 4u) << "the vehicle is held";
+    ASSERT_EQ(References(vehicle), 1u);
+    ASSERT_EQ(References(victim), 1u);
+    auto* clump = game::PointerAt<game::RpClump>(victim, game::entity::kClump);
+    ASSERT_FALSE(Associations(clump).empty()) << "the ped is pulled";
+    const std::int32_t block = BlockIndex("quellothit");
+    ASSERT_GE(block, 0);
+    ASSERT_EQ(BlockReferences(block), 1);
+
+    const auto base = reinterpret_cast<std::uintptr_t>(hub_);
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(hub_);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + static_cast<std::uintptr_t>(dos->e_lfanew));
+    const std::uintptr_t end = base + nt->OptionalHeader.SizeOfImage;
+    const auto intoHub = [&](std::uint32_t word) { return word >= base && word < end; };
+    ASSERT_TRUE(FreeLibrary(hub_));
+    hub_ = nullptr;
+
+    EXPECT_FLOAT_EQ(game::FieldValue<float>(vehicle, game::physical::kMoveSpeed), 0.3f);
+    EXPECT_EQ(game::FieldValue<std::uint32_t>(vehicle, game::vehicle::kStatus), 1u);
+    EXPECT_EQ(References(vehicle), 0u);
+    EXPECT_EQ(References(victim), 0u);
+    for (game::CAnimBlendAssociation* a : Associations(clump)) {
+        EXPECT_FALSE(intoHub(game::FieldValue<std::uint32_t>(a, game::anim_association::kFinishCallback)));
+        EXPECT_FALSE(intoHub(game::FieldValue<std::uint32_t>(a, game::anim_association::kCallbackData)));
+    }
+    EXPECT_EQ(BlockReferences(block), 0);
+    // The game's animation frames go on: the released animation blends out and is dropped without
+    // a call into the gone module. (Whole game frames pass through the weapon modules' event chain,
+    // which VorthenGun joined after the hub; they are not this scenario's concern.)
+    for (int frame = 0; frame < 60; ++frame) AdvanceAnimations(0.016f);
+    EXPECT_TRUE(Associations(clump).empty());
 }
 
 }  // namespace

@@ -11,10 +11,9 @@ QuellothGame* currentGame = nullptr;
 
 QuellothState* activeQuellothState = nullptr;
 
-QuellothState& TheQuellothState() {
-    static weaponlib::BuiltAtLoad<QuellothState> state;
-    return state.Get();
-}
+// Kept past the module's static destructors: the engine's teardown at unload, which runs after
+// them, still releases through it what the portal holds.
+QuellothState& TheQuellothState() { return weaponlib::BuiltForTheModulesLife<QuellothState>(); }
 
 QuellothGame& CurrentQuellothGame() { return *currentGame; }
 void SetQuellothGame(QuellothGame* game) { currentGame = game; }
