@@ -54,7 +54,8 @@ protected:
 };
 
 // The line test whose hit counts only at a finite point: anything else is no hit, so that no
-// distance, damage or particle is made from it.
+// distance, damage or particle is made from it. A hit whose normal is not finite has the zero
+// normal.
 bool TestShotLine(ShotWorld& world, const Vector3& from, const Vector3& to, ShotHit& hit);
 
 }  // namespace ombrix

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -171,6 +172,40 @@ TEST_F(MarkIIProjectiles, AnythingButAPersonStopsItWithAShortMark) {
         EXPECT_FLOAT_EQ(LastTracer().end[1], 6.0f) << "the trail ends at the wall";
         ASSERT_EQ(world.sounds.size(), 2u);
         EXPECT_FLOAT_EQ(world.sounds[1].volume, 0.5f);
+    }
+}
+
+// A hit whose normal is not finite still stops the projectile at its point, but with no normal,
+// as a miss has: the mark and the burst stay finite, so nothing NaN is ever drawn.
+TEST_F(MarkIIProjectiles, ANonFiniteHitNormalCountsAsNoNormal) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Vector3 normals[] = {{nan, -1.0f, 0.0f}, {0.0f, std::numeric_limits<float>::infinity(), 0.0f}};
+    std::uint32_t launchMs = 0;
+    for (const Vector3& normal : normals) {
+        world = FakeShotWorld{};
+        runtime->projectiles[0] = {};
+        for (auto& p : runtime->particles.particles) p.active = 0;
+        launchMs += 1000;
+        FakeObstacle wall;
+        wall.centre = {0.0f, 6.0f, 1.0f};
+        wall.reach = 50.0f;
+        wall.normal = normal;
+        world.Add(wall);
+        ASSERT_TRUE(Launch(launchMs));
+        Fly(launchMs + 100, 0.5f);
+        EXPECT_EQ(First().active, 0);
+        const ombrix::WeaponTracer& mark = LastTracer(2);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_FLOAT_EQ(mark.direction[i], 0.0f) << i;
+            EXPECT_FLOAT_EQ(mark.end[i], mark.start[i]) << i;
+        }
+        for (const ombrix::EffectParticle& p : runtime->particles.particles) {
+            if (!p.active) continue;
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_TRUE(std::isfinite(p.position[i]));
+                EXPECT_TRUE(std::isfinite(p.velocity[i]));
+            }
+        }
     }
 }
 
