@@ -7,6 +7,9 @@
 
 namespace ombrix {
 
+static_assert(std::tuple_size_v<decltype(WeaponRuntime::projectiles)> <= kProjectileCoronaSlots,
+              "every projectile slot has a corona of its own");
+
 namespace {
 
 using weaponlib::Cross;
@@ -113,7 +116,7 @@ void DrawWeaponWorld(const WorldScene& scene, const WorldCamera& camera, const W
         const game::RwV3d position = ToRw(projectile.position);
         const game::RwV3d d = Sub(position, camera.position);
         if (!(d.x * d.x + d.y * d.y + d.z * d.z < kProjectileLightRangeSquared)) continue;
-        renderer.corona(renderer.context, kProjectileCoronaBase + slot, position);
+        renderer.corona(renderer.context, ProjectileCoronaId(slot), position);
         renderer.pointLight(renderer.context, position);
         ++lights;
     }

@@ -11,6 +11,7 @@
 #include "game/Im3D.h"
 #include "game/RenderWare.h"
 #include "game/RwDevice.h"
+#include "ombrix/engine/drawing/CoronaIds.h"
 #include "ombrix/engine/render/RenderStateScope.h"
 #include "ombrix/engine/runtime/EffectParticles.h"
 #include "ombrix/engine/runtime/WeaponRuntime.h"
@@ -29,7 +30,6 @@ struct WorldRenderer {
 
 // Position, colour and texture coordinates.
 inline constexpr std::uint32_t kWorldVertexFlags = game::rwIM3D_VERTEXUV | game::rwIM3D_VERTEXXYZ | game::rwIM3D_VERTEXRGBA;
-inline constexpr std::uint32_t kProjectileCoronaBase = 0x4F4D2000;
 inline constexpr std::uint32_t kMaxProjectileLights = 16;
 inline constexpr float kProjectileLightRangeSquared = 6400.0f;
 

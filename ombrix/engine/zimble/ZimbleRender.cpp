@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "ombrix/engine/drawing/CoronaIds.h"
 #include "ombrix/engine/zimble/ZimbleBombWorld.h"
 #include "ombrix/engine/zimble/ZimblePresentation.h"
 #include "weaponlib/math/Trig.h"
@@ -12,7 +13,6 @@ namespace ombrix {
 
 namespace {
 
-constexpr std::uint32_t kCoronaTag = 0x4F4D0000;  // shared with the runtime's projectile coronas
 constexpr float kExplosionSeconds = 1.1f;
 
 // The batch is filled anew every frame; the game thread is the only one that draws.
@@ -48,7 +48,7 @@ void ZimbleBombWorld::Render(std::uint32_t nowMs) {
         const game::RwV3d light{bomb.position.x, bomb.position.y, bomb.position.z + 0.33f};
         game.AddPointLight(light, 1.2f, 0.85f * p, 0.25f * p, 0.06f * p);
         const std::uint8_t glow[4] = {255, 125, 35, 190};
-        game.AddCorona(kCoronaTag | (bomb.serial & 0xFFFFu), glow, light, 0.055f, 65.0f, 0.15f, 255.0f);
+        game.AddCorona(BombCoronaId(bomb.serial), glow, light, 0.055f, 65.0f, 0.15f, 255.0f);
     }
 
     std::uint32_t count = 0;

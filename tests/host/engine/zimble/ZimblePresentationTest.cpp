@@ -179,6 +179,26 @@ TEST(ZimbleRender, DrawsOnlyBombsInTheCameraArea) {
     EXPECT_EQ(t.game.beginDrawing, 1u);
 }
 
+// The game merges two coronas with one id: a bomb's glow never takes an id of the Mark II's
+// projectiles (the tag's 0x2000 and up, one per projectile slot), whatever its serial.
+TEST(ZimbleRender, BombCoronaIdsStayOutOfTheProjectilesRange) {
+    const std::uint32_t serials[] = {0x1FFF, 0x2000, 0x207F, 0x2080, 0x20FF, 0x2100, 0x12000, 0xFFFFFFFF};
+    std::vector<std::uint32_t> ids;
+    for (const std::uint32_t serial : serials) {
+        TestWorld t;
+        t.Landed(0, {0, 0, 0}, 1000, serial);
+        t.world.Render(1100);
+        ASSERT_EQ(t.game.coronas.size(), 1u) << serial;
+        const std::uint32_t id = t.game.coronas[0];
+        EXPECT_EQ(id & 0xFFFF0000u, 0x4F4D0000u) << serial;
+        EXPECT_FALSE(id >= 0x4F4D2000u && id < 0x4F4D2000u + 128u) << std::hex << serial << " gave " << id;
+        ids.push_back(id);
+    }
+    // Neighbouring serials, as live bombs have, keep ids of their own.
+    EXPECT_NE(ids[0], ids[1]);
+    EXPECT_NE(ids[4], ids[5]);
+}
+
 TEST(ZimbleRender, ExplosionsShareOneBatch) {
     TestWorld t;
     t.world.fireTexture = reinterpret_cast<game::RwTexture*>(&t);
