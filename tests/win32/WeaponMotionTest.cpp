@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "game/RenderWare.h"
@@ -502,6 +503,19 @@ TEST(AssetFileWin32, ReadsWholeFilesBehindTheSizeGateAndProbes) {
     EXPECT_EQ(weaponlib::ProbeAssetFile(folder.Path(L"clip.lxr")), weaponlib::FileProbe::Present);
     EXPECT_EQ(weaponlib::ProbeAssetFile(folder.Path(L"clip.lxv")), weaponlib::FileProbe::Absent);
     EXPECT_EQ(weaponlib::ProbeAssetFile(folder.Path(L"missing\\clip.lxv")), weaponlib::FileProbe::Absent);
+}
+
+// Only absence reads as "no file": a name the file system refuses to look up is an error, which
+// reaches the asset load's own handler.
+TEST(AssetFileWin32, OnlyAnAbsentFileIsNoFile) {
+    TempFolder folder;
+    ASSERT_TRUE(folder.Write(L"fire.wav", Bytes{1}));
+    ASSERT_TRUE(CreateDirectoryW(folder.Path(L"burn.wav").c_str(), nullptr));
+    EXPECT_TRUE(weaponlib::IsAssetFile(folder.Path(L"fire.wav")));
+    EXPECT_FALSE(weaponlib::IsAssetFile(folder.Path(L"shock.wav")));
+    EXPECT_FALSE(weaponlib::IsAssetFile(folder.Path(L"missing\\shock.wav")));
+    EXPECT_FALSE(weaponlib::IsAssetFile(folder.Path(L"burn.wav"))) << "a folder is not a file";
+    EXPECT_THROW(weaponlib::IsAssetFile(folder.Path(L"fire*.wav")), std::system_error);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #endif
 #include <windows.h>
 
+#include <system_error>
+
 #include "weaponlib/files/AssetFile.h"
 #include "weaponlib/files/WholeFileWin32.h"
 
@@ -28,9 +30,12 @@ FileProbe ProbeAssetFile(const std::wstring& path) noexcept {
     return ClassifyFileProbe(false, GetLastError());
 }
 
-bool IsAssetFile(const std::wstring& path) noexcept {
+bool IsAssetFile(const std::wstring& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    if (attributes != INVALID_FILE_ATTRIBUTES) return (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    const DWORD error = GetLastError();
+    if (ClassifyFileProbe(false, error) == FileProbe::Absent) return false;
+    throw std::system_error(static_cast<int>(error), std::system_category(), "asset file attributes");
 }
 
 }  // namespace weaponlib

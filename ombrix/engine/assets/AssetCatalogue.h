@@ -52,7 +52,7 @@ bool CatalogueDurationsMatch(const CatalogueDurations& d);
 std::vector<const char*> RequiredSoundFiles(std::uint32_t id);
 
 // True when every name is a regular file in folder (an empty list is true). File-system errors
-// other than absence throw.
+// other than absence throw (weaponlib::IsAssetFile), for the asset load's own handler.
 bool AssetFilesExist(const std::wstring& folder, std::span<const char* const> names);
 
 // The [Reload] section of "runtime.ini" as the catalogue reads it.

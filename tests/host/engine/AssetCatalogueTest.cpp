@@ -250,6 +250,15 @@ TEST_F(CatalogueFolder, RequiredSoundsDependOnTheWeapon) {
     EXPECT_FALSE(ombrix::AssetFilesExist(folder_.wstring(), ombrix::RequiredSoundFiles(ombrix::kVardelFireId)));
 }
 
+// Only absence is "missing": a name the file system cannot look up (here a link that leads to
+// itself) is an error for the asset load's own handler.
+TEST_F(CatalogueFolder, AFileSystemErrorIsNotAMissingFile) {
+    for (const char* name : ombrix::RequiredSoundFiles(ombrix::kQuellothId)) Touch(name);
+    std::filesystem::create_symlink(folder_ / "fire.wav.loop", folder_ / "fire.wav.loop");
+    const char* names[] = {"fire.wav", "fire.wav.loop"};
+    EXPECT_THROW(ombrix::AssetFilesExist(folder_.wstring(), names), std::filesystem::filesystem_error);
+}
+
 // A [Reload] section in memory.
 struct FakeProfile {
     std::map<std::string, std::uint32_t> ints;

@@ -58,13 +58,14 @@ FileProbe ProbeAssetFile(const std::wstring& path) noexcept {
     }
 }
 
-bool IsAssetFile(const std::wstring& path) noexcept {
-    try {
-        std::error_code error;
-        return std::filesystem::is_regular_file(HostPath(path), error);
-    } catch (...) {
-        return false;
+bool IsAssetFile(const std::wstring& path) {
+    std::error_code error;
+    const std::filesystem::path host = HostPath(path);
+    const std::filesystem::file_status status = std::filesystem::status(host, error);
+    if (error && error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory) {
+        throw std::filesystem::filesystem_error("asset file status", host, error);
     }
+    return std::filesystem::is_regular_file(status);
 }
 
 }  // namespace weaponlib
