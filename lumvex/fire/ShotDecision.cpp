@@ -31,23 +31,44 @@ bool FormAim(const Vector3& muzzle, const Vector3& aimPoint, Vector3& direction)
     return true;
 }
 
+namespace {
+
+// Where the shot's round would come from now, or nothing while reloading or cooling down.
+enum class RoundSource { None, Magazine, EndlessReserve, Reserve };
+
+RoundSource ShotRoundSource(const slotweapon::MagazineState& ammo) {
+    if (ammo.reloading || ammo.coolingDown) return RoundSource::None;
+    if (ammo.rounds > 0) return RoundSource::Magazine;
+    if (ammo.noReload && ammo.infiniteReserve) return RoundSource::EndlessReserve;
+    if (ammo.noReload && ammo.reserve > 0) return RoundSource::Reserve;
+    return RoundSource::None;
+}
+
+RoundSpend Refusal(const slotweapon::MagazineState& ammo) {
+    RoundSpend r;
+    r.startReload = !ammo.noReload && ammo.rounds == 0 && !ammo.reloading;
+    return r;
+}
+
+}  // namespace
+
+RoundSpend CheckShotRound(slotweapon::MagazineState& ammo, std::uint32_t nowMs,
+                          const slotweapon::SlotWeaponProfile& profile) {
+    ammo.Update(nowMs, profile.magazineCapacity);
+    if (ShotRoundSource(ammo) == RoundSource::None) return Refusal(ammo);
+    RoundSpend r;
+    r.spent = true;
+    return r;
+}
+
 RoundSpend SpendShotRound(slotweapon::MagazineState& ammo, std::uint32_t nowMs,
                           const slotweapon::SlotWeaponProfile& profile) {
     ammo.Update(nowMs, profile.magazineCapacity);
-    const auto refuse = [&ammo] {
-        RoundSpend r;
-        r.startReload = !ammo.noReload && ammo.rounds == 0 && !ammo.reloading;
-        return r;
-    };
-    if (ammo.reloading || ammo.coolingDown) return refuse();
-    if (ammo.rounds > 0) {
-        --ammo.rounds;
-    } else if (ammo.noReload && ammo.infiniteReserve) {
-        // nothing to take: the reserve never runs out
-    } else if (ammo.noReload && ammo.reserve > 0) {
-        --ammo.reserve;
-    } else {
-        return refuse();
+    switch (ShotRoundSource(ammo)) {
+        case RoundSource::None: return Refusal(ammo);
+        case RoundSource::Magazine: --ammo.rounds; break;
+        case RoundSource::EndlessReserve: break;  // the reserve never runs out
+        case RoundSource::Reserve: --ammo.reserve; break;
     }
     ammo.coolingDown = 1;
     ammo.cooldownUntilMs = nowMs + profile.shotIntervalMs;

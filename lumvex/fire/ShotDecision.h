@@ -35,6 +35,13 @@ struct RoundSpend {
     bool startReload = false;  // refused with an empty magazine and no reload running
 };
 
+// Brings the magazine up to nowMs and tells whether SpendShotRound would take a round now (`spent`)
+// or refuse, and whether the refusal starts a reload, without taking anything. Decided before the
+// game is asked for the muzzle and the aim: the fire routine runs on every frame the trigger is
+// held, mostly within the shot interval.
+RoundSpend CheckShotRound(slotweapon::MagazineState& ammo, std::uint32_t nowMs,
+                          const slotweapon::SlotWeaponProfile& profile);
+
 // Takes the shot's round (magazine first; the reserve in no-reload mode) and starts the shot
 // interval. Refused while reloading or cooling down, or with nothing to take.
 RoundSpend SpendShotRound(slotweapon::MagazineState& ammo, std::uint32_t nowMs,

@@ -80,13 +80,19 @@ std::uint8_t LumvexParts::Fire(Runtime& rt, void*, void* targetEntity, void* tar
     if (rt.hubMenuOpen || rt.carrier == nullptr || rt.IsPlayBlockedFor(rt.carrier)) return 0;
     // No slot, no shot: nothing of the game is asked and nothing is spent.
     if (FirstFreeProjectile(shots) >= kProjectileSlots) return 0;
+    // The interval, a running reload and the magazine refuse before the game is asked anything.
+    const std::uint32_t now = game::GameClockMs();
+    if (const RoundSpend ready = CheckShotRound(rt.ammo, now, kProfile); !ready.spent) {
+        if (ready.startReload) rt.StartReload();
+        return 0;
+    }
 
     const Vector3 muzzle = MuzzlePosition(rt);
     // The game's target point is a CVector: three floats.
     const auto* point = static_cast<const Vector3*>(targetPoint);
     const Vector3 aimPoint = AimPoint(ChooseAimSource(targetEntity != nullptr, point, muzzle), targetEntity, point, muzzle);
 
-    const ShotDecision shot = TakeShot(shots, rt.ammo, game::GameClockMs(), muzzle, aimPoint, kProfile);
+    const ShotDecision shot = TakeShot(shots, rt.ammo, now, muzzle, aimPoint, kProfile);
     if (shot.outcome != ShotOutcome::Fired) {
         if (shot.startReload) rt.StartReload();
         return 0;

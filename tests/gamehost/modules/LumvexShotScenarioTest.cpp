@@ -323,6 +323,40 @@ TEST_F(LumvexShots, ShotFliesStrikesSplashesAndGlowsEachFrame) {
     EXPECT_EQ(CountCalls(kIm3DTransform), 0u);
 }
 
+// The game calls the fire routine on every frame the trigger is held: a shot refused by the shot
+// interval, a running reload or an empty magazine asks the game for neither the hand's position
+// nor the camera's aim, and the empty magazine still starts the reload.
+TEST_F(LumvexShots, RefusedShotAsksForNeitherMuzzleNorAim) {
+    Start();
+    game::CPed* player = PlayerPed();
+    ASSERT_EQ(Fire(player, nullptr, nullptr), 1u);
+    ClearCalls();
+    EXPECT_EQ(Fire(player, nullptr, nullptr), 0u) << "within the 330 ms interval";
+    EXPECT_EQ(CountCalls(kBonePosition), 0u);
+    EXPECT_EQ(CountCalls(kCameraAim), 0u);
+
+    // The rest of the magazine, each shot past the interval of the one before; no frame runs, so
+    // only the fire routine can start the reload.
+    for (std::uint32_t shot = 1; shot < 20; ++shot) {
+        AdvanceClock(400);
+        ASSERT_EQ(Fire(player, nullptr, nullptr), 1u) << shot;
+    }
+    AdvanceClock(400);
+    ASSERT_EQ(Ammo().first, 0u);
+    const auto reloadsStarted = [this] {
+        std::size_t n = 0;
+        for (const std::string& line : Log()) n += line.starts_with("Reload started, magazine=0 ") ? 1 : 0;
+        return n;
+    };
+    ClearCalls();
+    EXPECT_EQ(Fire(player, nullptr, nullptr), 0u) << "the magazine is empty";
+    EXPECT_EQ(reloadsStarted(), 1u);
+    EXPECT_EQ(Fire(player, nullptr, nullptr), 0u) << "while reloading";
+    EXPECT_EQ(reloadsStarted(), 1u);
+    EXPECT_EQ(CountCalls(kBonePosition), 0u);
+    EXPECT_EQ(CountCalls(kCameraAim), 0u);
+}
+
 TEST_F(LumvexShots, RenderStatesComeBackInSavedOrderWhenTheTransformFails) {
     Start();
     ASSERT_EQ(Fire(PlayerPed(), nullptr, nullptr), 1u);

@@ -76,6 +76,13 @@ TEST(LumvexShot, GateAndSpendingTable) {
         SCOPED_TRACE(c.name);
         ShotEffects effects;
         MagazineState ammo = c.ammo;
+        // The check made before the game is asked for the muzzle and the aim agrees and takes nothing.
+        const RoundSpend check = CheckShotRound(ammo, kNow, kProfile);
+        EXPECT_EQ(check.spent, c.outcome == ShotOutcome::Fired);
+        EXPECT_EQ(check.startReload, c.startReload);
+        EXPECT_EQ(ammo.rounds, c.ammo.rounds);
+        EXPECT_EQ(ammo.reserve, c.ammo.reserve);
+        EXPECT_EQ(ammo.cooldownUntilMs, c.ammo.cooldownUntilMs);
         const ShotDecision d = TakeShot(effects, ammo, kNow, kMuzzle, kAhead, kProfile);
         EXPECT_EQ(d.outcome, c.outcome);
         EXPECT_EQ(d.startReload, c.startReload);
