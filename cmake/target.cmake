@@ -150,6 +150,11 @@ target_compile_definitions(PressureWaveDrawTest PRIVATE "RECORDING_SHADER_COMPIL
 set_tests_properties(PressureWaveDrawTest PROPERTIES
   ENVIRONMENT "${WINE_TEST_ENV}\\;d3dcompiler_47=n,b")
 
+# The slot-weapon framework's detours, compiled for a product whose parts throw on command.
+target_sources(SlotWeaponDetoursTest PRIVATE "${CMAKE_SOURCE_DIR}/slotweapon/runtime/DetoursWin32.cpp")
+target_compile_definitions(SlotWeaponDetoursTest PRIVATE
+  "SLOTWEAPON_PRODUCT_HEADER=\"tests/win32/support/ScriptedPartsProduct.h\"")
+
 # The hub's drawing and settings glue, for the Windows test programs that exercise it alone.
 set(HUB_WIN32 "")
 foreach(f IN LISTS CORE_WIN32)

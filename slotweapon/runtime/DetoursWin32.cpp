@@ -1,10 +1,13 @@
 // The detours of the eight hooked game functions. Each handles only this module's own weapon and
 // otherwise calls on (into the game or the next module's detour) with the arguments unchanged; the
-// original's EAX is handed back whatever its type. Nothing thrown here may reach the game.
+// original's EAX is handed back whatever its type. Nothing thrown here reaches the game: a detour
+// whose part fails before it called the original calls it then, never twice, and a failure after
+// the call still hands the game the original's result.
 
 #include <cstdint>
 
 #include "game/CallingConventions.h"
+#include "kit/DetourGuard.h"
 #include "slotweapon/inventory/CarrierSlot.h"
 #include "slotweapon/startup/HookSites.h"
 #include "slotweapon/runtime/Runtime.h"
@@ -27,89 +30,67 @@ bool IsOurWeapon(const Runtime& rt, void* weapon, void* owner) {
     return slotweapon::IsOurWeapon(view, kProfile);
 }
 
-// The calls of the originals, as plain functions for the shared bodies.
-Word CallPlayerWeaponRender() { return runtime->playerWeaponRenderHook.CallCdecl<Word>(); }
-Word CallPedRender(game::CPed* ped) { return runtime->pedRenderHook.CallThiscall<Word>(ped); }
-Word CallPedSave(game::CPed* ped) { return runtime->saveHook.CallThiscall<Word>(ped); }
-Word CallGunTask(game::CTaskSimpleUseGun* task, game::CPed* ped) {
-    return runtime->reloadTaskHook.CallThiscall<Word>(task, ped);
-}
-
 Word GAME_THISCALL FireDetour(void* weapon, void* firer, void* origin, void* effectPosition, void* targetEntity,
                               void* targetPoint, void* extra) {
-    try {
-        if (IsOurWeapon(*runtime, weapon, firer)) {
+    return kit::GuardedDetour(
+        [&](auto& original) -> Word {
+            if (!IsOurWeapon(*runtime, weapon, firer)) return original();
             return runtime->parts.Fire(*runtime, weapon, targetEntity, targetPoint);
-        }
-    } catch (...) {
-        return 0;
-    }
-    return runtime->fireHook.CallThiscall<Word>(weapon, firer, origin, effectPosition, targetEntity, targetPoint,
-                                                extra);
+        },
+        [&] {
+            return runtime->fireHook.CallThiscall<Word>(weapon, firer, origin, effectPosition, targetEntity,
+                                                        targetPoint, extra);
+        });
 }
 
 Word GAME_THISCALL WeaponUpdateDetour(void* weapon, void* owner) {
-    try {
-        if (IsOurWeapon(*runtime, weapon, owner)) {
+    return kit::GuardedDetour(
+        [&](auto& original) -> Word {
+            if (!IsOurWeapon(*runtime, weapon, owner)) return original();
             runtime->SyncCarrierSlot(static_cast<game::WeaponSlot*>(weapon));
             return 0;
-        }
-    } catch (...) {
-        return 0;
-    }
-    return runtime->weaponUpdateHook.CallThiscall<Word>(weapon, owner);
+        },
+        [&] { return runtime->weaponUpdateHook.CallThiscall<Word>(weapon, owner); });
 }
 
 Word GAME_THISCALL ReloadDetour(void* weapon, void* owner) {
-    try {
-        if (IsOurWeapon(*runtime, weapon, owner)) {
+    return kit::GuardedDetour(
+        [&](auto& original) -> Word {
+            if (!IsOurWeapon(*runtime, weapon, owner)) return original();
             runtime->StartReload();
             return 0;
-        }
-    } catch (...) {
-        return 0;
-    }
-    return runtime->reloadHook.CallThiscall<Word>(weapon, owner);
+        },
+        [&] { return runtime->reloadHook.CallThiscall<Word>(weapon, owner); });
 }
 
 Word GAME_CDECL PlayerWeaponRenderDetour() {
-    try {
-        return DrawPlayerWeapon(*runtime, &CallPlayerWeaponRender);
-    } catch (...) {
-        return 0;
-    }
+    return kit::GuardedDetour(
+        [&](auto& original) { return DrawPlayerWeapon(*runtime, kit::OriginalCall<Word>(original)); },
+        [&] { return runtime->playerWeaponRenderHook.CallCdecl<Word>(); });
 }
 
 Word GAME_THISCALL PedRenderDetour(game::CPed* ped) {
-    try {
-        return DrawPed(*runtime, ped, &CallPedRender);
-    } catch (...) {
-        return 0;
-    }
+    return kit::GuardedDetour(
+        [&](auto& original) { return DrawPed(*runtime, ped, kit::OriginalCall<Word>(original)); },
+        [&] { return runtime->pedRenderHook.CallThiscall<Word>(ped); });
 }
 
 Word GAME_THISCALL PedSaveDetour(game::CPed* ped) {
-    try {
-        return SaveWithPreviousWeapon(*runtime, ped, &CallPedSave);
-    } catch (...) {
-        return 0;
-    }
+    return kit::GuardedDetour(
+        [&](auto& original) { return SaveWithPreviousWeapon(*runtime, ped, kit::OriginalCall<Word>(original)); },
+        [&] { return runtime->saveHook.CallThiscall<Word>(ped); });
 }
 
 Word GAME_CDECL WeaponIconDetour(game::CPed* ped, std::int32_t x, std::int32_t y, Word alpha) {
-    try {
-        return runtime->DrawHudIcon(ped, x, y, alpha);
-    } catch (...) {
-        return 0;
-    }
+    return kit::GuardedDetour(
+        [&](auto& original) { return runtime->DrawHudIcon(ped, x, y, kit::OriginalCall<Word>(original)); },
+        [&] { return runtime->weaponIconHook.CallCdecl<Word>(ped, x, y, alpha); });
 }
 
 Word GAME_THISCALL ReloadTaskDetour(game::CTaskSimpleUseGun* task, game::CPed* ped) {
-    try {
-        return RunGunTaskStep(*runtime, task, ped, &CallGunTask);
-    } catch (...) {
-        return 0;
-    }
+    return kit::GuardedDetour(
+        [&](auto& original) { return RunGunTaskStep(*runtime, task, ped, kit::OriginalCall<Word>(original)); },
+        [&] { return runtime->reloadTaskHook.CallThiscall<Word>(task, ped); });
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ private:
 }  // namespace
 
 // The game's draw of the player's weapon in the hand, with our model lent for the call.
-std::uint32_t DrawPlayerWeapon(Runtime& rt, std::uint32_t (*callGame)()) {
+std::uint32_t DrawPlayerWeapon(Runtime& rt, kit::OriginalCall<std::uint32_t> callGame) {
     game::CPed* ped = rt.carrier;
     if (!rt.active || rt.modelClump == nullptr || !rt.IsCarrierValid() || rt.IsPlayBlockedFor(ped) ||
         !rt.WeaponDrawApplies(ped, kProfile.playerDrawNeedsCarrierType) ||
@@ -63,16 +63,16 @@ std::uint32_t DrawPlayerWeapon(Runtime& rt, std::uint32_t (*callGame)()) {
 }
 
 // The game's draw of a ped: the same lending, scoped to the carrier's own draw.
-std::uint32_t DrawPed(Runtime& rt, game::CPed* ped, std::uint32_t (*callGame)(game::CPed*)) {
+std::uint32_t DrawPed(Runtime& rt, game::CPed* ped, kit::OriginalCall<std::uint32_t> callGame) {
     if (ped == nullptr || ped != rt.carrier || !rt.active || rt.modelClump == nullptr || !rt.IsCarrierValid() ||
         rt.IsPlayBlockedFor(ped) || !rt.WeaponDrawApplies(ped, true) ||
         game::FieldAt<game::RpClump*>(ped, game::ped::kWeaponModel) == nullptr) {
-        return callGame(ped);
+        return callGame();
     }
     std::uint32_t result = 0;
     {
         const LentModel lent(rt, ped);
-        result = callGame(ped);
+        result = callGame();
         rt.parts.OnPedRenderDrawn(rt);
     }
     if (!rt.pedRenderSeen) {
@@ -96,8 +96,8 @@ game::RpAtomic* GAME_CDECL RenderCustomModelAtomic(game::RpAtomic* atomic) {
     return result;
 }
 
-std::uint32_t Runtime::DrawHudIcon(game::CPed* ped, std::int32_t x, std::int32_t y, std::uint32_t alpha) {
-    const auto callGame = [&] { return weaponIconHook.CallCdecl<std::uint32_t>(ped, x, y, alpha); };
+std::uint32_t Runtime::DrawHudIcon(game::CPed* ped, std::int32_t x, std::int32_t y,
+                                   kit::OriginalCall<std::uint32_t> callGame) {
     if (!active || ped != carrier || !IsCarrierValid() || iconTexture == nullptr || !WeaponDrawApplies(ped, true)) {
         return callGame();
     }

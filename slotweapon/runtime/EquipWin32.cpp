@@ -183,10 +183,10 @@ void Runtime::SyncCarrierSlot(game::WeaponSlot* slot) {
 
 // The save routine of a ped: while our weapon is equipped the save sees the previous weapon, and
 // the slot is ours again right after.
-std::uint32_t SaveWithPreviousWeapon(Runtime& rt, game::CPed* ped, std::uint32_t (*callGame)(game::CPed*)) {
-    if (!rt.active || ped != rt.carrier || !rt.IsCarrierValid()) return callGame(ped);
+std::uint32_t SaveWithPreviousWeapon(Runtime& rt, game::CPed* ped, kit::OriginalCall<std::uint32_t> callGame) {
+    if (!rt.active || ped != rt.carrier || !rt.IsCarrierValid()) return callGame();
     game::WeaponSlot* slot = rt.CarrierSlotOf(ped);
-    if (slot->type != kProfile.carrierWeaponType) return callGame(ped);
+    if (slot->type != kProfile.carrierWeaponType) return callGame();
 
     rt.PreservePickedUpRounds(slot);
     const slotweapon::SaveView live{ReadSlotWords(slot), game::ByteAt(ped, game::ped::kActiveWeaponSlot)};
@@ -196,7 +196,7 @@ std::uint32_t SaveWithPreviousWeapon(Runtime& rt, game::CPed* ped, std::uint32_t
     rt.active = 0;
     WriteSlotWords(slot, saved.slot);
     game::ByteAt(ped, game::ped::kActiveWeaponSlot) = static_cast<std::uint8_t>(saved.currentSlot);
-    const std::uint32_t result = callGame(ped);
+    const std::uint32_t result = callGame();
     WriteSlotWords(slot, live.slot);
     game::ByteAt(ped, game::ped::kActiveWeaponSlot) = static_cast<std::uint8_t>(live.currentSlot);
     rt.active = 1;

@@ -52,22 +52,22 @@ void Runtime::StopReloadPresentation() {
 // The game's gun-task step for a ped: while CJ's reload animation is presented, the task of our
 // weapon is kept from playing its own animation over it.
 std::uint32_t RunGunTaskStep(Runtime& rt, game::CTaskSimpleUseGun* task, game::CPed* ped,
-                             std::uint32_t (*callGame)(game::CTaskSimpleUseGun*, game::CPed*)) {
+                             kit::OriginalCall<std::uint32_t> callGame) {
     if (!rt.active || !rt.presentationRunning || ped != rt.carrier || !rt.IsCarrierValid() ||
         !rt.WeaponDrawApplies(ped, true)) {
-        return callGame(task, ped);
+        return callGame();
     }
     switch (rt.reloadAnimation.DecideGunTask(task, ped)) {
         case weaponlib::GunTaskAction::Skip: return 0;
         case weaponlib::GunTaskAction::RunGameThenAfter: {
             // The routine's result is a byte; the rest of EAX is handed back as it came.
-            const std::uint32_t result = callGame(task, ped);
+            const std::uint32_t result = callGame();
             rt.reloadAnimation.RecheckGunTask(task, ped, static_cast<std::uint8_t>(result));
             return result;
         }
         case weaponlib::GunTaskAction::RunGame: break;
     }
-    return callGame(task, ped);
+    return callGame();
 }
 
 }  // namespace SLOTWEAPON_NAMESPACE

@@ -17,6 +17,7 @@
 #include "game/Ped.h"
 #include "game/RenderWare.h"
 #include "game/Weapons.h"
+#include "kit/DetourGuard.h"
 #include "kit/InlineHook.h"
 #include "slotweapon/inventory/CarrierSlot.h"
 #include "slotweapon/input/KeyInput.h"
@@ -68,7 +69,9 @@ public:
     bool LoadAssets();
     game::RpClump* SelectDisplayModel() const { return parts.SelectDisplayModel(*this); }
     bool WeaponDrawApplies(game::CPed* ped, bool needCarrierType) const;
-    std::uint32_t DrawHudIcon(game::CPed* ped, std::int32_t x, std::int32_t y, std::uint32_t alpha);
+    // The game's draw of the HUD icon at (x, y), with our icon's raster lent to the stock texture.
+    std::uint32_t DrawHudIcon(game::CPed* ped, std::int32_t x, std::int32_t y,
+                              kit::OriginalCall<std::uint32_t> callGame);
 
     // Exports.
     bool FillState(weaponlib::WeaponStateV1* record);
@@ -150,17 +153,20 @@ bool InstallInlineHook(kit::InlineHook& slot, std::uint32_t target, const void* 
 // The detour of each hook site, in site order.
 const void* HookSiteDetour(std::size_t index);
 
+// The parts of the detours around the game's routines: callGame runs the game's routine (with the
+// detour's own arguments) and gives its result.
+
 // The game's save routine of a ped, run with the previous weapon in the carrier slot while ours is
 // equipped.
-std::uint32_t SaveWithPreviousWeapon(Runtime& rt, game::CPed* ped, std::uint32_t (*callGame)(game::CPed*));
+std::uint32_t SaveWithPreviousWeapon(Runtime& rt, game::CPed* ped, kit::OriginalCall<std::uint32_t> callGame);
 
 // The game's gun-task step of a ped, kept quiet for our weapon while CJ's reload is presented.
 std::uint32_t RunGunTaskStep(Runtime& rt, game::CTaskSimpleUseGun* task, game::CPed* ped,
-                             std::uint32_t (*callGame)(game::CTaskSimpleUseGun*, game::CPed*));
+                             kit::OriginalCall<std::uint32_t> callGame);
 
 // The game's draws of the player's weapon and of a ped, with the weapon's model lent to them.
-std::uint32_t DrawPlayerWeapon(Runtime& rt, std::uint32_t (*callGame)());
-std::uint32_t DrawPed(Runtime& rt, game::CPed* ped, std::uint32_t (*callGame)(game::CPed*));
+std::uint32_t DrawPlayerWeapon(Runtime& rt, kit::OriginalCall<std::uint32_t> callGame);
+std::uint32_t DrawPed(Runtime& rt, game::CPed* ped, kit::OriginalCall<std::uint32_t> callGame);
 
 // The atomic render callback given to every atomic of the weapon's models.
 game::RpAtomic* GAME_CDECL RenderCustomModelAtomic(game::RpAtomic* atomic);

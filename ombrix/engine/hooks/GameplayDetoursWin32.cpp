@@ -9,7 +9,7 @@
 #include "game/GameState.h"
 #include "game/VehicleTasks.h"
 #include "game/Weapons.h"
-#include "ombrix/engine/hooks/DetourGuard.h"
+#include "kit/DetourGuard.h"
 #include "ombrix/engine/drawing/WeaponDisplay.h"
 #include "ombrix/engine/hooks/GameplayDetours.h"
 #include "ombrix/engine/services/EngineGame.h"
@@ -46,7 +46,7 @@ bool IsLivePedSlot(const game::CPed* ped) {
 
 template <class Engine, class Original>
 auto Guarded(Engine&& engine, Original&& original) -> decltype(original()) {
-    return GuardedDetour(std::forward<Engine>(engine), std::forward<Original>(original));
+    return kit::GuardedDetour(std::forward<Engine>(engine), std::forward<Original>(original));
 }
 
 }  // namespace

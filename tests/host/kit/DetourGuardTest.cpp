@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "ombrix/engine/hooks/DetourGuard.h"
+#include "kit/DetourGuard.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ TEST(DetourGuard, OriginalRunsOnceAndItsResultSurvivesAThrowAfterIt) {
     for (const Case& c : cases) {
         CountingOriginal original;
         int partRuns = 0;
-        const std::uint32_t result = ombrix::GuardedDetour(
+        const std::uint32_t result = kit::GuardedDetour(
             [&](auto& callOriginal) -> std::uint32_t {
                 ++partRuns;
                 if (c.part == EnginePart::ThrowsBefore) throw std::runtime_error("before");
@@ -46,7 +46,7 @@ TEST(DetourGuard, OriginalRunsOnceAndItsResultSurvivesAThrowAfterIt) {
 
 TEST(DetourGuard, AnOriginalThatThrowsIsNotRunAgain) {
     int runs = 0;
-    const std::uint8_t result = ombrix::GuardedDetour([](auto& callOriginal) -> std::uint8_t { return callOriginal(); },
+    const std::uint8_t result = kit::GuardedDetour([](auto& callOriginal) -> std::uint8_t { return callOriginal(); },
                                                       [&]() -> std::uint8_t {
                                                           ++runs;
                                                           throw std::runtime_error("game");
