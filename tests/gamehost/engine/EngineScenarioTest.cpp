@@ -211,6 +211,22 @@ TEST_F(EngineScenario, HooksComposeInFrontOfBothWeaponModules) {
     EXPECT_EQ(EngineLog().size(), 1u);
 }
 
+// Engine parts that throw, after the game's draw has run (the held draws) or before the game's
+// routine is asked (the disabled-vehicle check): every routine still runs exactly once with its
+// arguments, and the game reads back what the routine answered.
+TEST_F(EngineScenario, PartsThatThrowAroundTheGamesRoutinesLeaveTheirRunsAndResultsAlone) {
+    LoadAndStart(L"engine-failing-parts");
+    ASSERT_FALSE(HasFatalFailure());
+    Export<EngineTestFailParts>("EngineTest_FailPartsAroundTheGamesRoutines")();
+    ClearCalls();
+    EXPECT_EQ(CallEngineHookedFunctions(), ExpectedEngineHookedResults());
+    const std::vector<Call> draws = CallsTo(0x7491C0);
+    ASSERT_EQ(draws.size(), 1u) << "the atomic draw ran once, not again after its end failed";
+    EXPECT_EQ(draws[0].args[0], ExpectedEngineHookedResults().back() - 0x70);
+    RunFrames(2);
+    EXPECT_TRUE(SameSlot(Slot(), kPreviousShotgun));
+}
+
 // The hub retries the start every frame: one changed target refuses the whole set with one line,
 // rewrites nothing, and once mended the set goes in at a later retry.
 TEST_F(EngineScenario, ChangedTargetRefusesWithOneLineOverManyFrames) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <stdexcept>
 
 #include "ombrix/engine/hooks/GameplayDetours.h"
 #include "ombrix/engine/hooks/GameplayHookTable.h"
@@ -91,6 +92,16 @@ __declspec(dllexport) void EngineTest_NotifyHubMenu(int open) {
         ombrix::NotifyHubMenu(open != 0);
         return 0;
     });
+}
+
+// From now on the engine's parts fail: the held-entity and held-atomic draws after the game's draw
+// has run, the disabled-vehicle check before the game's routine is asked.
+__declspec(dllexport) void EngineTest_FailPartsAroundTheGamesRoutines() {
+    ombrix::EngineSeams& seams = ombrix::Seams();
+    seams.beginHeldEntityRender = [](void*) { return true; };
+    seams.beginHeldAtomicRender = [](void*) { return true; };
+    seams.endHeldEntityRender = [] { throw std::runtime_error("the held draw's end failed"); };
+    seams.isElectricDisabledVehicle = [](void*) -> bool { throw std::runtime_error("the vehicle check failed"); };
 }
 
 // Where the hook of a table row calls the function's previous owner (0 when not hooked).

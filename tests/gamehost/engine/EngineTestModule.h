@@ -17,6 +17,7 @@ namespace ombrix {
 struct EngineSeams;
 }
 using EngineTestSeams = ombrix::EngineSeams*(__cdecl*)();
+using EngineTestFailParts = void(__cdecl*)();
 using EngineTestTrampoline = std::uint32_t(__cdecl*)(std::uint32_t row);
 using EngineTestVardelLoad = int(__cdecl*)(const wchar_t* assetsFolder);
 using EngineTestVardelLastError = const char*(__cdecl*)();

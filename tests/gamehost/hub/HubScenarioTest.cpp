@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "tests/gamehost/image/FakeRoutine.h"
 #include "tests/gamehost/image/GameImage.h"
 #include "tests/gamehost/scenario/RefusedAllocation.h"
+#include "tests/gamehost/scenario/SystemInput.h"
 #include "weaponlib/records/WeaponRecords.h"
 
 // The hub loaded from dist/ into the stand-in game beside the weapon modules: its start at load
@@ -320,6 +322,45 @@ TEST_F(HubScenario, ExecutableFileWithTheGamesGiveWeaponBytesTakesTheBridge) {
     StartHub();
     if (HasFatalFailure()) return;
     EXPECT_EQ(Count("[wheel] Inventory bridge ready: native GiveWeapon return and pickup/ammo semantics preserved."), 1u);
+    EXPECT_EQ(ReadBytes(game::kGiveWeaponRoutine, 1).at(0), 0xE9);
+}
+
+// The hub's opening of the game's executable, refused while `executableRefused` holds.
+bool executableRefused = false;
+std::wstring refusedExecutable;
+
+FILE* __cdecl OpenUnlessRefused(const wchar_t* path, const wchar_t* mode) {
+    if (executableRefused && _wcsicmp(path, refusedExecutable.c_str()) == 0) {
+        errno = EACCES;
+        return nullptr;
+    }
+    return _wfopen(path, mode);
+}
+
+// The executable cannot be read while the hub first looks at it: the hub says so once and tries
+// again a second later; once it can be read, the bridge is installed.
+TEST_F(HubScenario, ExecutableFileUnreadableAtFirstIsReadAgainAndTakesTheBridge) {
+    if (!StartInGameFolder(L"hub-bridge-retry")) return;
+    wchar_t self[MAX_PATH] = {};
+    ASSERT_NE(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+    refusedExecutable = self;
+    executableRefused = true;
+    LoadAllThreeModules();
+    if (HasFatalFailure()) return;
+    ASSERT_GT(PatchImport(hub_, "msvcrt.dll", "_wfopen", reinterpret_cast<const void*>(&OpenUnlessRefused)), 0);
+    const std::string unreadable = "[wheel] Inventory bridge could not read the game executable; it will try again.";
+    for (int frame = 0; frame < 200 && Count(unreadable) == 0; ++frame) RunFrame();
+    RunFrames(5);
+    EXPECT_EQ(Count(unreadable), 1u);
+    EXPECT_EQ(Count(kHubReady), 0u) << "the wheel waits for the bridge";
+    EXPECT_EQ(ReadBytes(game::kGiveWeaponRoutine, 1).at(0), game::kGiveWeaponRoutineBytes[0]);
+
+    executableRefused = false;
+    AdvanceTicks(1000);
+    for (int frame = 0; frame < 200 && Count(kHubReady) == 0; ++frame) RunFrame();
+    EXPECT_EQ(Count("[wheel] Inventory bridge ready: native GiveWeapon return and pickup/ammo semantics preserved."), 1u);
+    EXPECT_EQ(Count(kHubReady), 1u);
+    EXPECT_EQ(Count(unreadable), 1u) << "told once";
     EXPECT_EQ(ReadBytes(game::kGiveWeaponRoutine, 1).at(0), 0xE9);
 }
 
