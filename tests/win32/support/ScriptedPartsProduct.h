@@ -26,34 +26,41 @@ inline void ThrowIf(Throw when) {
     if (partThrows == when) throw std::runtime_error("our part failed");
 }
 
-struct ScriptedParts {
-    void ReserveEffectVertices() {}
-    bool LoadAssets(Runtime&, bool) { return true; }
-    void ReleaseAssets(Runtime&) {}
-    std::uint32_t ReloadMotionDurationMs() const { return 0; }
-    bool LoadEquipAnimations(Runtime&) { return true; }
-    void OnEquip(Runtime&) {}
-    void BeforeUnequip(Runtime&) {}
-    void AfterUnequip(Runtime&) {}
-    void ResetForNewGame(Runtime&) {}
-    void ReleaseAnimationBlocks(Runtime&) {}
-    void OnDeviceChange(Runtime&) {}
-    void BeginFrame(Runtime&, std::uint32_t) {}
-    void UpdateEquipped(Runtime&, std::uint32_t, bool) {}
-    void StartReload(Runtime&) { ThrowIf(Throw::BeforeTheCall); }
-    void StopReloadPresentationExtras(Runtime&) {}
-    void ShowReloadMotion(Runtime&, std::uint32_t) {}
-    game::RpClump* SelectDisplayModel(const Runtime&) const { return nullptr; }
-    void BeforeWeaponDraw(Runtime&, game::CPed*) {}
-    void AfterWeaponDraw(Runtime&) {}
-    void OnPedRenderDrawn(Runtime&) {}
-    std::uint8_t Fire(Runtime&, void*, void*, void*) {
-        ThrowIf(Throw::BeforeTheCall);
-        return 1;
-    }
-    void DrawWorld(Runtime&) {}
-};
+// Nothing of its own to keep; the operations the framework calls are defined below, over this state.
+struct ScriptedState {};
+using ProductState = ScriptedState;
+struct ProductParts;
 
-using ProductParts = ScriptedParts;
+}  // namespace scriptedparts
+
+#include "slotweapon/runtime/WeaponParts.h"
+
+namespace scriptedparts {
+
+inline void ProductParts::ReserveEffectVertices() {}
+inline bool ProductParts::LoadAssets(Runtime&, bool) { return true; }
+inline void ProductParts::ReleaseAssets(Runtime&) {}
+inline std::uint32_t ProductParts::ReloadMotionDurationMs() const { return 0; }
+inline bool ProductParts::LoadEquipAnimations(Runtime&) { return true; }
+inline void ProductParts::OnEquip(Runtime&) {}
+inline void ProductParts::BeforeUnequip(Runtime&) {}
+inline void ProductParts::AfterUnequip(Runtime&) {}
+inline void ProductParts::ResetForNewGame(Runtime&) {}
+inline void ProductParts::ReleaseAnimationBlocks(Runtime&) {}
+inline void ProductParts::OnDeviceChange(Runtime&) {}
+inline void ProductParts::BeginFrame(Runtime&, std::uint32_t) {}
+inline void ProductParts::UpdateEquipped(Runtime&, std::uint32_t, bool) {}
+inline void ProductParts::StartReload(Runtime&) { ThrowIf(Throw::BeforeTheCall); }
+inline void ProductParts::StopReloadPresentationExtras(Runtime&) {}
+inline void ProductParts::ShowReloadMotion(Runtime&, std::uint32_t) {}
+inline game::RpClump* ProductParts::SelectDisplayModel(const Runtime&) const { return nullptr; }
+inline void ProductParts::BeforeWeaponDraw(Runtime&, game::CPed*) {}
+inline void ProductParts::AfterWeaponDraw(Runtime&) {}
+inline void ProductParts::OnPedRenderDrawn(Runtime&) {}
+inline std::uint8_t ProductParts::Fire(Runtime&, void*, void*, void*) {
+    ThrowIf(Throw::BeforeTheCall);
+    return 1;
+}
+inline void ProductParts::DrawWorld(Runtime&) {}
 
 }  // namespace scriptedparts
