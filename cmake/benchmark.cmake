@@ -23,3 +23,5 @@ target_link_libraries(target_benchmark_main PUBLIC target_benchmark)
 file(GLOB BENCH_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/bench/*.cpp")
 add_executable(benchmarks ${BENCH_SOURCES})
 target_link_libraries(benchmarks PRIVATE fixtures core target_benchmark_main)
+# Linked away from the game image's range, where the event dispatch benchmark lays out game pages.
+target_link_options(benchmarks PRIVATE -Wl,--image-base,0x10000000)
