@@ -30,7 +30,7 @@ void ExpectAllSitesHookedBy(HMODULE module) {
     for (std::uint32_t site : kHookSites) {
         const std::uint32_t target = JumpTarget(site);
         ASSERT_NE(target, 0u) << std::hex << site;
-        EXPECT_EQ(ModuleAt(target), module) << "site " << std::hex << site;
+        EXPECT_EQ(ModuleAt(PastRelays(target)), module) << "site " << std::hex << site;
     }
 }
 
@@ -59,7 +59,7 @@ TEST_F(GameHost, VorthenAloneHooksOnItsFirstFrame) {
     // Loaded, but no frame yet: only the per-frame call site is redirected, nothing is hooked.
     ExpectNoSiteHooked();
     EXPECT_FALSE(game.Exists(kVorthenLog));
-    EXPECT_EQ(ModuleAt(0x53E981 + 5 + *reinterpret_cast<const std::int32_t*>(0x53E982)), vorthen);
+    EXPECT_EQ(ModuleAt(PastRelays(CallTarget(kPerFrameSite))), vorthen);
 
     const std::uint32_t before = EventCalls();
     EXPECT_EQ(CallEventSite(kPerFrameSite), kEventCalleeResult);

@@ -370,6 +370,33 @@ TEST_F(GameEventsTest, AnotherModuleWrapsOurRewriteAndUnloadingItPutsItsSitesBac
     EXPECT_EQ(gLog, (Log{"program before", "original", "program after"}));
 }
 
+// The other way round: the module redirects the site first and this program wraps it. Once the
+// module is unloaded, this program's dispatch still reaches the game's routine, and the module's
+// handlers are gone.
+TEST_F(GameEventsTest, UnloadingAModuleWrappedByThisProgramKeepsTheCallThatStoodThere) {
+    using Event = kit::GameEvent<kit::CallKind::Cdecl, 0x00F60000>;
+    constexpr std::uint32_t kSite = 0x00F60000;
+    WriteCallStub(kSite, kOriginal);
+    HMODULE module = LoadLibraryW(L"EventsStandInModule.dll");
+    ASSERT_NE(module, nullptr);
+    using AddHandlers = void (*)(void (*)(const char*));
+    const auto add = reinterpret_cast<AddHandlers>(reinterpret_cast<void*>(GetProcAddress(module, "StandInAddInnerHandlers")));
+    ASSERT_NE(add, nullptr) << "EventsStandInModule.dll was built without the kit";
+    add(&Note);
+    Event::Instance().AddBefore([] { gLog.push_back("program before"); });
+    Event::Instance().AddAfter([] { gLog.push_back("program after"); });
+    const std::uint32_t ourRedirection = CallDestination(kSite);
+    EXPECT_EQ(DriveCdeclSite(kSite), kOriginalResult);
+    EXPECT_EQ(gLog, (Log{"program before", "module before", "original", "module after", "program after"}));
+
+    ASSERT_TRUE(FreeLibrary(module));
+    EXPECT_EQ(CallDestination(kSite), ourRedirection);
+    gLog.clear();
+    EXPECT_EQ(DriveCdeclSite(kSite), kOriginalResult);
+    EXPECT_EQ(DriveCdeclSite(kSite), kOriginalResult);
+    EXPECT_EQ(gLog, (Log{"program before", "original", "program after", "program before", "original", "program after"}));
+}
+
 TEST_F(GameEventsTest, CallSitePatchChecksBeforeItWrites) {
     constexpr std::uint32_t kSite = 0x00F40000;
     WriteCallStub(kSite, kOriginal);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -440,7 +441,10 @@ TEST_F(InlineHookTest, HooksTheEngineTargetWhoseWindowEndsInACall) {
     const std::int64_t distance = static_cast<std::int64_t>(hook.Trampoline()) - target;
     EXPECT_LT(distance < 0 ? -distance : distance, 0x80000000LL);
     EXPECT_EQ(Read(target, 1)[0], 0xE9);
-    EXPECT_EQ(JumpDestination(target), AddressOf(reinterpret_cast<const void*>(&ThiscallPlus100)));
+    // The jump reaches the detour through the hook's relay, a jump in the kit's own memory.
+    const std::uint32_t relay = JumpDestination(target);
+    EXPECT_EQ(Read(relay, 1)[0], 0xE9);
+    EXPECT_EQ(JumpDestination(relay), AddressOf(reinterpret_cast<const void*>(&ThiscallPlus100)));
     EXPECT_EQ(Read(target + 5, 3), Bytes({0x90, 0x90, 0x90}));
     EXPECT_EQ(Read(target + 8, 4), Bytes(code.begin() + 8, code.end()));
     EXPECT_EQ(ProtectionOf(target), static_cast<DWORD>(PAGE_EXECUTE_READ));
@@ -505,7 +509,7 @@ protected:
 };
 
 TEST_F(StackedHooks, ResetNewestFirstRestoresEachLayer) {
-    EXPECT_EQ(JumpDestination(newer_.Trampoline()), AddressOf(reinterpret_cast<const void*>(&Doubling)));
+    EXPECT_EQ(JumpDestination(JumpDestination(newer_.Trampoline())), AddressOf(reinterpret_cast<const void*>(&Doubling)));
     EXPECT_EQ(Call(3), 1008);
     EXPECT_EQ(newer_.CallCdecl<int>(3), 8);
     ResetNewerThenOlder();
@@ -523,6 +527,56 @@ TEST_F(StackedHooks, ResetOldestFirstLeavesTheTargetToTheHookAbove) {
     EXPECT_EQ(Call(3), 1008);
     EXPECT_EQ(older_.CallCdecl<int>(3), 4);
     ResetNewerThenOlder();
+}
+
+// The inner hook's owner goes away while the outer hook still reaches the inner detour through its
+// trampoline: a module that never gives its hook back is unloaded, or the inner hook is destroyed
+// and its detour's code released. Calls through the outer hook then run its detour and the
+// routine's own code, and resetting the outer hook leaves the target running the routine.
+TEST_F(InlineHookTest, UnloadedModuleUnderAnOuterHookLeavesItsRoutineReachable) {
+    const std::uint32_t target = area_.Put(0x1500, {0x8B, 0x44, 0x24, 0x04, 0x40, 0xC3});  // x + 1
+    const auto call = game::At<CdeclInt>(target);
+    HMODULE module = LoadLibraryW(L"HookStandInModule.dll");
+    ASSERT_NE(module, nullptr);
+    using HookDoubling = int (*)(std::uint32_t);
+    const auto hookDoubling =
+        reinterpret_cast<HookDoubling>(reinterpret_cast<void*>(GetProcAddress(module, "StandInHookDoubling")));
+    ASSERT_NE(hookDoubling, nullptr) << "HookStandInModule.dll was built without the kit";
+    ASSERT_EQ(hookDoubling(target), 1);
+    ASSERT_EQ(call(3), 8);
+
+    InlineHook outer = InlineHook::Create(target, reinterpret_cast<const void*>(&Plus1000));
+    ASSERT_TRUE(outer.IsInstalled());
+    g_second = &outer;
+    ASSERT_EQ(call(3), 1008);
+
+    ASSERT_TRUE(FreeLibrary(module));
+    EXPECT_EQ(call(3), 1004);
+    EXPECT_EQ(outer.CallCdecl<int>(3), 4);
+    EXPECT_TRUE(outer.Reset());
+    EXPECT_EQ(call(3), 4);
+}
+
+TEST_F(InlineHookTest, DestroyedInnerHookWithItsDetourReleasedLeavesItsRoutineReachable) {
+    const std::uint32_t target = area_.Put(0x1540, {0x8B, 0x44, 0x24, 0x04, 0x40, 0xC3});  // x + 1
+    const auto call = game::At<CdeclInt>(target);
+    auto detourCode = std::make_unique<CodeArea>();
+    ASSERT_TRUE(detourCode->Ok());
+    const std::uint32_t detour = detourCode->Put(0, {0xB8, 0x4D, 0x00, 0x00, 0x00, 0xC3});  // mov eax, 77; ret
+    auto inner = std::make_unique<InlineHook>(InlineHook::Create(target, reinterpret_cast<const void*>(detour)));
+    ASSERT_TRUE(inner->IsInstalled());
+    InlineHook outer = InlineHook::Create(target, reinterpret_cast<const void*>(&Plus1000));
+    ASSERT_TRUE(outer.IsInstalled());
+    g_second = &outer;
+    ASSERT_EQ(call(3), 1077);
+
+    EXPECT_FALSE(inner->Reset()) << "the outer hook holds the target";
+    inner.reset();
+    detourCode.reset();
+    EXPECT_EQ(call(3), 1004);
+    EXPECT_EQ(outer.CallCdecl<int>(3), 4);
+    EXPECT_TRUE(outer.Reset());
+    EXPECT_EQ(call(3), 4);
 }
 
 namespace {

@@ -170,7 +170,7 @@ TEST_F(EngineScenario, HooksComposeInFrontOfBothWeaponModules) {
     Load(L"engine-composes");
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(CallEngineHookedFunctions(), ExpectedEngineHookedResults());
-    const HMODULE vorthen = ModuleAt(JumpTarget(kHookSites[0]));
+    const HMODULE vorthen = ModuleAt(PastRelays(JumpTarget(kHookSites[0])));
     ASSERT_NE(vorthen, nullptr);
 
     ASSERT_TRUE(StartEngine());
@@ -178,11 +178,11 @@ TEST_F(EngineScenario, HooksComposeInFrontOfBothWeaponModules) {
     auto trampoline = Export<EngineTestTrampoline>("EngineTest_Trampoline");
     for (std::size_t row = 0; row < ombrix::kGameplayHookCount; ++row) {
         const std::uint32_t target = ombrix::kGameplayHooks[row].address;
-        EXPECT_EQ(ModuleAt(JumpTarget(target)), engine_) << std::hex << target;
+        EXPECT_EQ(ModuleAt(PastRelays(JumpTarget(target))), engine_) << std::hex << target;
         const std::uint32_t onward = trampoline(static_cast<std::uint32_t>(row));
         ASSERT_NE(onward, 0u) << std::hex << target;
         if (IsWeaponModuleSite(target)) {
-            EXPECT_EQ(ModuleAt(JumpTarget(onward)), vorthen) << std::hex << target;
+            EXPECT_EQ(ModuleAt(PastRelays(JumpTarget(onward))), vorthen) << std::hex << target;
         } else {
             EXPECT_EQ(JumpTarget(onward), 0u) << "the game's own first instruction, moved: " << std::hex << target;
         }

@@ -61,8 +61,6 @@ TEST_F(HubScenario, WaitsOnceWithoutLumvexAndVorthenKeyStillEquips) {
     EXPECT_EQ(Count(kWaiting), 1u);
 }
 
-// The game's routine that the call at an event site reaches.
-std::uint32_t CallTarget(std::uint32_t site) { return site + 5 + *reinterpret_cast<const std::int32_t*>(site + 1); }
 bool PointerCallSiteRedirected() { return CallTarget(kPauseSoundsSite) != kEventCallee; }
 std::uint32_t EventCalls() { return *reinterpret_cast<volatile std::uint32_t*>(kEventCallCount); }
 
@@ -78,7 +76,7 @@ TEST_F(HubScenario, RegistrationThatFailsHalfWayTakesBackTheHandlersAlreadyAdded
     ASSERT_NE(hub_, nullptr);
     ASSERT_TRUE(AllocationRefused()) << "the hub's start never reached the sixth handler";
     for (const std::uint32_t site : {kPerFrameSite, kHudDrawSite, kWorldDrawSite, kPauseSoundsSite}) {
-        EXPECT_EQ(ModuleAt(CallTarget(site)), hub_) << std::hex << site;
+        EXPECT_EQ(ModuleAt(PastRelays(CallTarget(site))), hub_) << std::hex << site;
     }
     for (const std::uint32_t site : {0x53C6DBu, 0x748E09u, 0x748E48u, 0x53CA5Cu, kRenderWareShutdownSite}) {
         EXPECT_EQ(CallTarget(site), kEventCallee) << std::hex << site;

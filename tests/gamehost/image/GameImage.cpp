@@ -195,4 +195,25 @@ std::uint32_t JumpTarget(std::uint32_t site) {
     return site + 5 + static_cast<std::uint32_t>(rel);
 }
 
+std::uint32_t CallTarget(std::uint32_t site) {
+    std::int32_t rel;
+    std::memcpy(&rel, reinterpret_cast<const std::uint8_t*>(site) + 1, 4);
+    return site + 5 + static_cast<std::uint32_t>(rel);
+}
+
+std::uint32_t PastRelays(std::uint32_t address) {
+    // A chain of relays is short; the bound keeps a jump to itself from looping.
+    for (int hop = 0; hop < 8 && address != 0; ++hop) {
+        MEMORY_BASIC_INFORMATION info{};
+        if (VirtualQuery(reinterpret_cast<const void*>(address), &info, sizeof info) != sizeof info ||
+            info.State != MEM_COMMIT || info.Type != MEM_PRIVATE || (info.Protect & 0xF0) == 0) {
+            break;
+        }
+        const std::uint32_t next = JumpTarget(address);
+        if (next == 0) break;
+        address = next;
+    }
+    return address;
+}
+
 }  // namespace gamehost

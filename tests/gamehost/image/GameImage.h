@@ -53,5 +53,10 @@ std::vector<std::uint8_t> ReadBytes(std::uint32_t address, std::size_t count);
 std::vector<std::uint8_t> SnapshotSites();
 
 std::uint32_t JumpTarget(std::uint32_t site);  // 0 unless the site starts with E9
+std::uint32_t CallTarget(std::uint32_t site);  // where the 5-byte call (E8) at site leads
+// Where code at address goes on after the jumps (E9) in private memory that lie in its way: the
+// relays an inline-hook or event kit places before a detour or a dispatcher. The address itself when
+// none lies there.
+std::uint32_t PastRelays(std::uint32_t address);
 
 }  // namespace gamehost

@@ -15,6 +15,14 @@ extern "C" __declspec(dllexport) void StandInAddDrawHudHandlers(Note note) {
     kit::events::DrawHud::Instance().AddAfter([note] { note("module after"); });
 }
 
+// An event at a site of the test's own image, which this module redirects before the test program
+// wraps it.
+extern "C" __declspec(dllexport) void StandInAddInnerHandlers(Note note) {
+    using Inner = kit::GameEvent<kit::CallKind::Cdecl, 0x00F60000>;
+    Inner::Instance().AddBefore([note] { note("module before"); });
+    Inner::Instance().AddAfter([note] { note("module after"); });
+}
+
 extern "C" __declspec(dllexport) int StandInIsDrawHudRedirected() {
     return kit::events::DrawHud::Instance().IsSiteRedirected(0) ? 1 : 0;
 }
