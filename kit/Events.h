@@ -4,6 +4,9 @@
 // "before" handlers, the call that stood there (the game's routine or another module's dispatcher),
 // then the "after" handlers. Each module holds its own events; the sites are redirected the first
 // time a handler is added, only on the 1.0 US executables, and put back when the module unloads.
+// A site calls the dispatcher through a relay in the kit's own memory: when a later module has
+// wrapped the site, the unloading module cannot put it back, so its relay passes the call on to the
+// call that stood there instead, and the later module's chain never reaches the unloaded image.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +17,7 @@
 #include "game/CallingConventions.h"
 #include "game/EventSites.h"
 #include "kit/CallSitePatch.h"
+#include "kit/CodeRelay.h"
 #include "kit/GameVersion.h"
 #include "kit/HandlerList.h"
 
@@ -58,7 +62,15 @@ public:
 
     ~GameEvent() {
         for (std::size_t i = 0; i < kSiteCount; ++i) {
-            if (redirected_[i]) RestoreCallSite(kSites[i], thunks_[i], previous_[i]);
+            if (!redirected_[i]) continue;
+            if (RestoreCallSite(kSites[i], relays_[i], previous_[i])) {
+                FreeCodeRelay(relays_[i]);
+            } else {
+                // Another module's chain still calls the relay: it stays, passing straight on to
+                // the call that stood there, for the rest of the process (its few bytes are never
+                // given back).
+                AimCodeRelay(relays_[i], previous_[i]);
+            }
         }
     }
 
@@ -81,7 +93,10 @@ private:
         redirectAttempted_ = true;
         if (!IsSupportedGameVersion(GetGameVersion())) return;
         for (std::size_t i = 0; i < kSiteCount; ++i) {
-            redirected_[i] = RedirectCallSite(kSites[i], thunks_[i], &previous_[i]);
+            relays_[i] = CreateCodeRelay(kSites[i], thunks_[i]);
+            if (relays_[i] == 0) continue;
+            redirected_[i] = RedirectCallSite(kSites[i], relays_[i], &previous_[i]);
+            if (!redirected_[i]) FreeCodeRelay(std::exchange(relays_[i], 0));
         }
     }
 
@@ -114,6 +129,7 @@ private:
     List before_;
     List after_;
     std::uint32_t thunks_[kSiteCount] = {};
+    std::uint32_t relays_[kSiteCount] = {};
     std::uint32_t previous_[kSiteCount] = {};
     bool redirected_[kSiteCount] = {};
     bool redirectAttempted_ = false;

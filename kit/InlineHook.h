@@ -3,9 +3,15 @@
 // Inline hooks on game functions: the first whole instructions of the target move into a
 // trampoline near it and a 5-byte jump (E9) to the detour takes their place, written while the
 // process's other threads are held (a thread stopped inside the moved bytes continues in the
-// trampoline). A target that already jumps to another module's detour is hooked on top of it. A
-// hook is a movable owner: destroying or resetting it puts the target's bytes back exactly, while
-// its own jump is still there.
+// trampoline). The jump reaches the detour through a relay, one more jump in the kit's own memory.
+// A target that already jumps to another module's detour is hooked on top of it. A hook is a
+// movable owner: destroying or resetting it puts the target's bytes back exactly, while its own jump
+// is still there.
+//
+// A hook whose jump a later hook has moved into its own trampoline cannot take its jump back. When
+// such a hook is destroyed, and for every hook still held when the module unloads (a weapon
+// module's hooks are never destroyed), the relay is aimed at the hook's trampoline: calls go on
+// through the later hooks to the original code, never into a detour whose module is gone.
 
 #include <cstdint>
 #include <string>
@@ -40,8 +46,8 @@ public:
     // this hook's jump (a later hook moved it into its own trampoline and still jumps to this
     // detour), or it cannot be written, the target is left alone, the hook stays installed so that
     // calls through it keep working, and the result is false; resetting it again once the hook above
-    // is gone restores the target. Destroying or assigning over such a hook keeps its trampoline for
-    // good.
+    // is gone restores the target. Destroying or assigning over such a hook leaves its relay
+    // passing straight to its trampoline, and keeps both for good.
     bool Reset() noexcept;
 
     // Calls the original function through the trampoline under the hook's recursive lock; an empty
@@ -75,6 +81,9 @@ private:
     // empty hook); EndCall unlocks it and gives the use back.
     State* BeginCall() const noexcept;
     static void EndCall(State* state) noexcept;
+    static void DropUse(State* state) noexcept;
+    // Reset, or else the pass-through to the original code; the hook is empty afterwards.
+    void Release() noexcept;
     static std::uint32_t TrampolineOf(const State* state) noexcept;
 
     template <class R, class Call>

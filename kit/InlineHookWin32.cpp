@@ -9,16 +9,32 @@
 #include <utility>
 
 #include "kit/CheckedMemory.h"
+#include "kit/CodeRelay.h"
 #include "kit/ThreadHold.h"
 #include "kit/TrampolineAllocator.h"
 #include "kit/TrampolineBuilder.h"
 
 namespace kit {
 
+namespace {
+
+// An installed hook in the module's list of them: what its relay passes on to once the module that
+// holds its detour unloads.
+struct LiveHook {
+    std::uint32_t relay = 0;
+    std::uint32_t trampoline = 0;
+    LiveHook* previous = nullptr;
+    LiveHook* next = nullptr;
+};
+
+}  // namespace
+
 struct InlineHook::State {
     CRITICAL_SECTION lock;
     std::uint32_t target = 0;
     std::uint32_t trampoline = 0;
+    std::uint32_t relay = 0;  // between the target's jump and the detour
+    LiveHook live;
     TrampolineCode code;
     std::uint8_t original[kMaxWindowSize] = {};
     std::uint8_t patch[kMaxWindowSize] = {};
@@ -36,9 +52,11 @@ struct InlineHook::State {
 
 namespace {
 
-// Guards every hook's pointer to its state and the states' use counts. Only held for a moment,
-// never while another lock is taken or threads are held.
+// Guards every hook's pointer to its state, the states' use counts and the list of installed hooks.
+// Only held for a moment, never while threads are held; the one lock taken under it is the
+// trampoline store's, when the relays are aimed at unload.
 SRWLOCK gUses = SRWLOCK_INIT;
+LiveHook* gLiveHooks = nullptr;
 
 struct UsesGuard {
     UsesGuard() { AcquireSRWLockExclusive(&gUses); }
@@ -46,6 +64,35 @@ struct UsesGuard {
     UsesGuard(const UsesGuard&) = delete;
     UsesGuard& operator=(const UsesGuard&) = delete;
 };
+
+// Both under the uses lock.
+void Link(LiveHook& hook) {
+    hook.next = gLiveHooks;
+    if (gLiveHooks != nullptr) gLiveHooks->previous = &hook;
+    gLiveHooks = &hook;
+}
+void Unlink(LiveHook& hook) {
+    if (hook.previous != nullptr) hook.previous->next = hook.next;
+    else if (gLiveHooks == &hook) gLiveHooks = hook.next;
+    if (hook.next != nullptr) hook.next->previous = hook.previous;
+    hook.previous = hook.next = nullptr;
+}
+
+// The module's detours go with it, while the hooks stay installed: a weapon module never destroys
+// its hooks, and a hook that a later one wraps cannot take its jump back. So when the module unloads,
+// every relay still in use passes on to its trampoline, which runs the original code. When the
+// whole process ends this aims relays only, in the kit's own memory, and writes no game code.
+struct PassThroughAtUnload {
+    PassThroughAtUnload() = default;
+    ~PassThroughAtUnload() {
+        UsesGuard guard;
+        for (const LiveHook* hook = gLiveHooks; hook != nullptr; hook = hook->next) {
+            AimCodeRelay(hook->relay, hook->trampoline);
+        }
+    }
+    PassThroughAtUnload(const PassThroughAtUnload&) = delete;
+    PassThroughAtUnload& operator=(const PassThroughAtUnload&) = delete;
+} passThroughAtUnload;
 
 void* AsPointer(std::uint32_t address) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(address)); }
 
@@ -142,12 +189,16 @@ bool MoveBackToTarget(HeldThreads& held, std::uint32_t target, std::uint32_t tra
     return allBack;
 }
 
-// Frees a slot unless it was handed over.
+// Frees a slot or a relay unless it was handed over.
 struct SlotOwner {
     std::uint32_t slot = 0;
     ~SlotOwner() {
         if (slot != 0) FreeTrampolineSlot(slot);
     }
+};
+struct RelayOwner {
+    std::uint32_t relay = 0;
+    ~RelayOwner() { FreeCodeRelay(relay); }
 };
 
 }  // namespace
@@ -156,13 +207,32 @@ InlineHook::InlineHook(InlineHook&& other) noexcept : state_(std::exchange(other
 
 InlineHook& InlineHook::operator=(InlineHook&& other) noexcept {
     if (this != &other) {
-        Reset();
+        Release();
         state_ = std::exchange(other.state_, nullptr);
     }
     return *this;
 }
 
-InlineHook::~InlineHook() { Reset(); }
+InlineHook::~InlineHook() { Release(); }
+
+void InlineHook::Release() noexcept {
+    if (Reset()) return;
+    // A later hook holds the target and leads into this hook's relay. The detour may be about to
+    // go, so the relay passes straight on to the original code from now on; it and the trampoline
+    // stay for the rest of the process (their few bytes are never given back).
+    State* state = nullptr;
+    {
+        UsesGuard guard;
+        state = std::exchange(state_, nullptr);
+        if (state == nullptr) return;
+        ++state->users;
+        state->retired = true;
+        state->keepTrampoline = true;
+        Unlink(state->live);
+    }
+    AimCodeRelay(state->relay, state->trampoline);
+    DropUse(state);
+}
 
 std::uint32_t InlineHook::Target() const noexcept { return state_ != nullptr ? state_->target : 0; }
 
@@ -182,13 +252,20 @@ InlineHook::State* InlineHook::BeginCall() const noexcept {
 void InlineHook::EndCall(State* state) noexcept {
     if (state == nullptr) return;
     LeaveCriticalSection(&state->lock);
+    DropUse(state);
+}
+
+void InlineHook::DropUse(State* state) noexcept {
     bool last = false;
     {
         UsesGuard guard;
         last = --state->users == 0 && state->retired;
     }
     if (!last) return;
-    if (!state->keepTrampoline) FreeTrampolineSlot(state->trampoline);
+    if (!state->keepTrampoline) {
+        FreeTrampolineSlot(state->trampoline);
+        FreeCodeRelay(state->relay);
+    }
     delete state;
 }
 
@@ -221,9 +298,18 @@ InlineHook InlineHook::Create(std::uint32_t target, const void* detour, std::str
             Fail(error, target, reason);
             return hook;
         }
+        RelayOwner relay;
+        relay.relay = CreateCodeRelay(target, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(detour)));
+        if (relay.relay == 0) {
+            Fail(error, target, "no executable memory for the detour's relay");
+            return hook;
+        }
         auto state = std::make_unique<State>();
         state->target = target;
         state->trampoline = slot.slot;
+        state->relay = relay.relay;
+        state->live.relay = relay.relay;
+        state->live.trampoline = slot.slot;
         if (!BuildTrampoline(bytes, count, target, slot.slot, &state->code, &reason)) {
             Fail(error, target, reason);
             return hook;
@@ -235,8 +321,7 @@ InlineHook InlineHook::Create(std::uint32_t target, const void* detour, std::str
             Fail(error, target, "the trampoline could not be written");
             return hook;
         }
-        const std::vector<std::uint8_t> patch =
-            BuildHookPatch(target, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(detour)), window);
+        const std::vector<std::uint8_t> patch = BuildHookPatch(target, relay.relay, window);
         std::memcpy(state->patch, patch.data(), window);
 
         CodeWriterLock writing;
@@ -283,6 +368,11 @@ InlineHook InlineHook::Create(std::uint32_t target, const void* detour, std::str
                 return hook;
         }
         slot.slot = 0;
+        relay.relay = 0;
+        {
+            UsesGuard guard;
+            Link(state->live);
+        }
         hook.state_ = state.release();
         if (error != nullptr) error->clear();
     } catch (...) {
@@ -324,6 +414,7 @@ bool InlineHook::Reset() noexcept {
         state_ = nullptr;
         state->retired = true;
         state->keepTrampoline = !trampolineFree;
+        Unlink(state->live);
     }
     EndCall(state);
     return restored;

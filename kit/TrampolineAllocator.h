@@ -16,6 +16,11 @@ std::uint32_t AllocateTrampolineSlot(std::uint32_t nearby, std::string* error);
 // Writes code (at most kMaxTrampolineSize bytes) into a slot and flushes the instruction cache.
 bool WriteTrampolineSlot(std::uint32_t slot, const std::uint8_t* code, std::uint32_t size);
 
+// Replaces the aligned 4-byte word at address inside a slot with one locked write, so that a thread
+// running the slot's code sees the old word or the new one, never a mix. False for an address that
+// is not aligned or a page whose protection could not be lifted: nothing was written.
+bool WriteTrampolineWord(std::uint32_t address, std::uint32_t word) noexcept;
+
 // Gives a slot back. Its code stays in place until the slot is handed out again.
 void FreeTrampolineSlot(std::uint32_t slot) noexcept;
 

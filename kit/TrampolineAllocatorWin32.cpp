@@ -151,6 +151,19 @@ bool WriteTrampolineSlot(std::uint32_t slot, const std::uint8_t* code, std::uint
     return true;
 }
 
+bool WriteTrampolineWord(std::uint32_t address, std::uint32_t word) noexcept {
+    if (address % sizeof word != 0) return false;
+    Store& store = TheStore();
+    StoreLock guard(store);
+    DWORD previous = 0;
+    if (!VirtualProtect(AsPointer(address), sizeof word, PAGE_EXECUTE_READWRITE, &previous)) return false;
+    InterlockedExchange(static_cast<volatile LONG*>(AsPointer(address)), static_cast<LONG>(word));
+    DWORD ignored = 0;
+    VirtualProtect(AsPointer(address), sizeof word, previous, &ignored);
+    FlushInstructionCache(GetCurrentProcess(), AsPointer(address), sizeof word);
+    return true;
+}
+
 void FreeTrampolineSlot(std::uint32_t slot) noexcept {
     Store& store = TheStore();
     StoreLock guard(store);
