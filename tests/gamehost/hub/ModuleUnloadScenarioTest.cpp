@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/GameState.h"
+#include "tests/gamehost/fakes/FakeText.h"
 #include "tests/gamehost/hub/HubScenario.h"
 #include "tests/gamehost/image/EngineHookedFunctions.h"
 #include "tests/gamehost/image/GameData.h"
@@ -25,6 +26,11 @@ const std::string kShotgunRestored = "Unequipped; previous shotgun restored.";
 const std::string kPistolRestored = "Unequipped; previous pistol restored.";
 constexpr std::uint32_t kRestartSite = 0x53C6DB;
 constexpr std::uint32_t kPistolSlot = 2;
+constexpr std::uint32_t kLumvexCarrier = 23;
+const char* const kVorthenAmmunition = "VORTHENGUN ~w~ ";
+const char* const kLumvexAmmunition = "LUMVEX ~w~ ";
+const wchar_t* const kVorthenLog = L"VorthenGun\\VorthenGun.log";
+const wchar_t* const kLumvexLog = L"Lumvex\\Lumvex.log";
 
 std::uint32_t EventCalls() { return *reinterpret_cast<volatile std::uint32_t*>(kEventCallCount); }
 
@@ -106,18 +112,27 @@ protected:
         EXPECT_EQ(CallEngineHookedFunctions(), engineHookedResults_);
     }
 
-    // The weapon module's per-frame handler equips on its key; the restart handler gives the
-    // player's weapon back, once per restart.
-    void ExpectWeaponModuleHandlersRun(int key, std::uint32_t slot, std::uint32_t carrier, const std::wstring& log,
-                                       const std::string& restored) {
-        TapKey(key);
-        EXPECT_EQ(PedSlot(PlayerPed(), slot).type, carrier);
+    // An equipped weapon module's HUD handler draws its ammunition once per frame; its restart
+    // handler gives the player's weapon back, once per restart.
+    void ExpectEquippedModuleHandlersRun(std::uint32_t slot, std::uint32_t carrier, const std::string& hudPrefix,
+                                         const std::wstring& log, const std::string& restored) {
+        ASSERT_EQ(PedSlot(PlayerPed(), slot).type, carrier);
+        const std::size_t drawn = AmmunitionLines(hudPrefix);
+        RunFrames(3);
+        EXPECT_EQ(AmmunitionLines(hudPrefix), drawn + 3);
         const auto before = CountIn(log, restored);
         const std::uint32_t calls = EventCalls();
         CallEventSite(kRestartSite);
         EXPECT_EQ(EventCalls(), calls + 1);
         EXPECT_EQ(CountIn(log, restored), before + 1);
         EXPECT_NE(PedSlot(PlayerPed(), slot).type, carrier);
+    }
+
+    static std::size_t AmmunitionLines(const std::string& prefix) {
+        const std::vector<PrintedText> printed = PrintedTexts();
+        return static_cast<std::size_t>(std::count_if(printed.begin(), printed.end(), [&](const PrintedText& t) {
+            return t.text.rfind(prefix, 0) == 0;
+        }));
     }
 
     std::size_t CountIn(const std::wstring& log, const std::string& line) const {
@@ -140,8 +155,11 @@ TEST_F(ModuleUnloadScenario, HubUnloadedUnderVorthenGunLeavesTheOthersRunning) {
 
     Unload(hub_);
     ExpectFramesRun();
-    ExpectWeaponModuleHandlersRun(VK_F8, kShotgunSlot, kVorthenCarrier, L"VorthenGun\\VorthenGun.log", kShotgunRestored);
-    ExpectWeaponModuleHandlersRun(VK_F7, kPistolSlot, 23, L"Lumvex\\Lumvex.log", kPistolRestored);
+    // Each weapon module's per-frame handler equips on its key, now without the hub.
+    TapKey(VK_F8);
+    ExpectEquippedModuleHandlersRun(kShotgunSlot, kVorthenCarrier, kVorthenAmmunition, kVorthenLog, kShotgunRestored);
+    TapKey(VK_F7);
+    ExpectEquippedModuleHandlersRun(kPistolSlot, kLumvexCarrier, kLumvexAmmunition, kLumvexLog, kPistolRestored);
     ExpectFramesRun();
 }
 
@@ -152,9 +170,10 @@ TEST_F(ModuleUnloadScenario, LumvexUnloadedUnderBothLeavesTheOthersRunning) {
     StartInLoaderOrder();
     if (HasFatalFailure()) return;
 
+    TapKey(VK_F8);  // through the hub, which holsters Lumvex first
     Unload(lumvex_);
     ExpectFramesRun();
-    ExpectWeaponModuleHandlersRun(VK_F8, kShotgunSlot, kVorthenCarrier, L"VorthenGun\\VorthenGun.log", kShotgunRestored);
+    ExpectEquippedModuleHandlersRun(kShotgunSlot, kVorthenCarrier, kVorthenAmmunition, kVorthenLog, kShotgunRestored);
     ExpectFramesRun();
 }
 
