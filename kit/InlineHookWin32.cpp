@@ -33,8 +33,7 @@ struct InlineHook::State {
     CRITICAL_SECTION lock;
     std::uint32_t target = 0;
     std::uint32_t trampoline = 0;
-    std::uint32_t relay = 0;  // between the target's jump and the detour
-    LiveHook live;
+    LiveHook live;  // its relay lies between the target's jump and the detour
     TrampolineCode code;
     std::uint8_t original[kMaxWindowSize] = {};
     std::uint8_t patch[kMaxWindowSize] = {};
@@ -230,7 +229,7 @@ void InlineHook::Release() noexcept {
         state->keepTrampoline = true;
         Unlink(state->live);
     }
-    AimCodeRelay(state->relay, state->trampoline);
+    AimCodeRelay(state->live.relay, state->trampoline);
     DropUse(state);
 }
 
@@ -264,7 +263,7 @@ void InlineHook::DropUse(State* state) noexcept {
     if (!last) return;
     if (!state->keepTrampoline) {
         FreeTrampolineSlot(state->trampoline);
-        FreeCodeRelay(state->relay);
+        FreeCodeRelay(state->live.relay);
     }
     delete state;
 }
@@ -307,7 +306,6 @@ InlineHook InlineHook::Create(std::uint32_t target, const void* detour, std::str
         auto state = std::make_unique<State>();
         state->target = target;
         state->trampoline = slot.slot;
-        state->relay = relay.relay;
         state->live.relay = relay.relay;
         state->live.trampoline = slot.slot;
         if (!BuildTrampoline(bytes, count, target, slot.slot, &state->code, &reason)) {

@@ -104,6 +104,16 @@ std::uint32_t GAME_THISCALL OriginalMethod(void* object) {
 const std::uint32_t kOriginal = AddressOf(reinterpret_cast<const void*>(&OriginalRoutine));
 const std::uint32_t kOriginalMethod = AddressOf(reinterpret_cast<const void*>(&OriginalMethod));
 
+// Calls the stand-in module's export that adds its handlers, which log through Note. False when the
+// module was built without the kit (test DLLs not linked with core) and so lacks the export.
+bool AddStandInHandlers(HMODULE module, const char* exportName) {
+    using AddHandlers = void (*)(void (*)(const char*));
+    const auto add = reinterpret_cast<AddHandlers>(reinterpret_cast<void*>(GetProcAddress(module, exportName)));
+    if (add == nullptr) return false;
+    add(&Note);
+    return true;
+}
+
 void PlainBefore() { gLog.push_back("plain before"); }
 void PlainAfter() { gLog.push_back("plain after"); }
 
@@ -352,10 +362,7 @@ TEST_F(GameEventsTest, AnotherModuleWrapsOurRewriteAndUnloadingItPutsItsSitesBac
 
     HMODULE module = LoadLibraryW(L"EventsStandInModule.dll");
     ASSERT_NE(module, nullptr);
-    using AddHandlers = void (*)(void (*)(const char*));
-    const auto add = reinterpret_cast<AddHandlers>(reinterpret_cast<void*>(GetProcAddress(module, "StandInAddDrawHudHandlers")));
-    ASSERT_NE(add, nullptr) << "EventsStandInModule.dll was built without the kit (link core into the test DLLs)";
-    add(&Note);
+    ASSERT_TRUE(AddStandInHandlers(module, "StandInAddDrawHudHandlers"));
     const std::uint32_t moduleThunk = CallDestination(kSite);
     EXPECT_NE(moduleThunk, ourThunk);
     EXPECT_NE(moduleThunk, kOriginal);
@@ -379,10 +386,7 @@ TEST_F(GameEventsTest, UnloadingAModuleWrappedByThisProgramKeepsTheCallThatStood
     WriteCallStub(kSite, kOriginal);
     HMODULE module = LoadLibraryW(L"EventsStandInModule.dll");
     ASSERT_NE(module, nullptr);
-    using AddHandlers = void (*)(void (*)(const char*));
-    const auto add = reinterpret_cast<AddHandlers>(reinterpret_cast<void*>(GetProcAddress(module, "StandInAddInnerHandlers")));
-    ASSERT_NE(add, nullptr) << "EventsStandInModule.dll was built without the kit";
-    add(&Note);
+    ASSERT_TRUE(AddStandInHandlers(module, "StandInAddInnerHandlers"));
     Event::Instance().AddBefore([] { gLog.push_back("program before"); });
     Event::Instance().AddAfter([] { gLog.push_back("program after"); });
     const std::uint32_t ourRedirection = CallDestination(kSite);

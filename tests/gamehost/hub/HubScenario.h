@@ -60,12 +60,17 @@ protected:
         return module;
     }
 
-    // Both weapon modules with their assets and the Scorvane's, then the hub, as the ASI loader
-    // would load them.
-    void LoadAllThreeModules() {
+    // The assets of both weapon modules and the Scorvane's in the game folder.
+    void WriteAllWeaponAssets() {
         ASSERT_TRUE(WriteWeaponAssets(game_->Path(), WeaponModule::Lumvex, {}));
         ASSERT_TRUE(WriteWeaponAssets(game_->Path(), WeaponModule::VorthenGun, {}));
         ASSERT_TRUE(WriteScorvaneAssets(game_->Path()));
+    }
+
+    // Both weapon modules with their assets and the Scorvane's, then the hub.
+    void LoadAllThreeModules() {
+        WriteAllWeaponAssets();
+        if (HasFatalFailure()) return;
         lumvex_ = Load(L"Lumvex.asi");
         vorthen_ = Load(L"VorthenGun.asi");
         hub_ = Load(L"OmbrixWeapons.asi");

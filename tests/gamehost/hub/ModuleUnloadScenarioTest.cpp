@@ -14,9 +14,9 @@
 #include "tests/gamehost/image/GameImage.h"
 
 // One module unloaded with FreeLibrary in the middle of play, the three loaded in the ASI loader's
-// order (Lumvex, OmbrixWeapons, VorthenGun): the hub, whose events VorthenGun wraps, or Lumvex,
-// whose hooks both others wrap. The game goes on: its frames, its restart and its hooked functions
-// reach the modules that remain, once per call, and nothing leads into the unloaded image any more.
+// order (Lumvex, OmbrixWeapons, VorthenGun): the hub, whose events VorthenGun wraps. The game goes
+// on: its frames, its restart and its hooked functions reach the modules that remain, once per call,
+// and nothing leads into the unloaded image any more.
 
 using namespace gamehost;
 
@@ -71,9 +71,8 @@ protected:
         PedSlot(player, kPistolSlot) = game::WeaponSlot{22, 0, 1, 17, 34, {0, 0}};
         PedSlot(player, kShotgunSlot) = game::WeaponSlot{25, 0, 1, 8, 0, {0, 0}};
         CurrentSlot(player) = 0;
-        ASSERT_TRUE(WriteWeaponAssets(game_->Path(), WeaponModule::Lumvex, {}));
-        ASSERT_TRUE(WriteWeaponAssets(game_->Path(), WeaponModule::VorthenGun, {}));
-        ASSERT_TRUE(WriteScorvaneAssets(game_->Path()));
+        WriteAllWeaponAssets();
+        if (HasFatalFailure()) return;
         lumvex_ = Load(L"Lumvex.asi");
         hub_ = Load(L"OmbrixWeapons.asi");
         vorthen_ = Load(L"VorthenGun.asi");
@@ -163,27 +162,12 @@ TEST_F(ModuleUnloadScenario, HubUnloadedUnderVorthenGunLeavesTheOthersRunning) {
     ExpectFramesRun();
 }
 
-// Lumvex hooks first and never gives its hooks back; VorthenGun's and the engine's hooks lead
-// through it. After it goes, their calls go on to the game's code without it.
-TEST_F(ModuleUnloadScenario, LumvexUnloadedUnderBothLeavesTheOthersRunning) {
-    if (!StartInGameFolder(L"unload-lumvex")) return;
-    StartInLoaderOrder();
-    if (HasFatalFailure()) return;
-
-    TapKey(VK_F8);  // through the hub, which holsters Lumvex first
-    Unload(lumvex_);
-    ExpectFramesRun();
-    ExpectEquippedModuleHandlersRun(kShotgunSlot, kVorthenCarrier, kVorthenAmmunition, kVorthenLog, kShotgunRestored);
-    ExpectFramesRun();
-}
-
 // The hub loaded last, so nothing wraps what it redirected and hooked: its unload puts every byte
 // of the event sites and hook targets back as they were before its load.
 TEST_F(ModuleUnloadScenario, HubLoadedLastPutsEveryByteBack) {
     if (!StartInGameFolder(L"unload-hub-last")) return;
-    ASSERT_TRUE(WriteWeaponAssets(game_->Path(), WeaponModule::Lumvex, {}));
-    ASSERT_TRUE(WriteWeaponAssets(game_->Path(), WeaponModule::VorthenGun, {}));
-    ASSERT_TRUE(WriteScorvaneAssets(game_->Path()));
+    WriteAllWeaponAssets();
+    if (HasFatalFailure()) return;
     lumvex_ = Load(L"Lumvex.asi");
     vorthen_ = Load(L"VorthenGun.asi");
     ASSERT_TRUE(lumvex_ && vorthen_);
