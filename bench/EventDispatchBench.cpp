@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "game/CallingConventions.h"
-#include "kit/Events.h"
+#include "kit/events/Events.h"
 
 namespace {
 

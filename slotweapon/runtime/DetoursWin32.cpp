@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "game/CallingConventions.h"
-#include "kit/DetourGuard.h"
+#include "kit/hooks/DetourGuard.h"
 #include "slotweapon/inventory/CarrierSlot.h"
 #include "slotweapon/startup/HookSites.h"
 #include "slotweapon/runtime/Runtime.h"

@@ -6,9 +6,9 @@
 #include <new>
 #include <string>
 
-#include "kit/Events.h"
-#include "kit/GameVersion.h"
-#include "kit/HandlerRegistration.h"
+#include "kit/events/Events.h"
+#include "kit/version/GameVersion.h"
+#include "kit/events/HandlerRegistration.h"
 #include "slotweapon/startup/HookSites.h"
 #include "slotweapon/runtime/Runtime.h"
 #include "slotweapon/startup/SiteRegion.h"

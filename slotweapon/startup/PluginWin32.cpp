@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "kit/Events.h"
+#include "kit/events/Events.h"
 #include "slotweapon/runtime/Runtime.h"
 
 namespace SLOTWEAPON_NAMESPACE {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "game/CallingConventions.h"
-#include "kit/CallSitePatch.h"
-#include "kit/Events.h"
-#include "kit/GameVersion.h"
+#include "kit/events/CallSitePatch.h"
+#include "kit/events/Events.h"
+#include "kit/version/GameVersion.h"
 #include "tests/win32/support/FaultyThreadCalls.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "game/CallingConventions.h"
-#include "kit/InlineHook.h"
-#include "kit/ThreadHold.h"
-#include "kit/TrampolineAllocator.h"
-#include "kit/TrampolineBuilder.h"
+#include "kit/hooks/InlineHook.h"
+#include "kit/hooks/ThreadHold.h"
+#include "kit/hooks/TrampolineAllocator.h"
+#include "kit/hooks/TrampolineBuilder.h"
 #include "tests/win32/support/FaultyThreadCalls.h"
 
 using kit::InlineHook;

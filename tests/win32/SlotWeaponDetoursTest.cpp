@@ -7,7 +7,7 @@
 #include <string>
 
 #include "game/CallingConventions.h"
-#include "kit/InlineHook.h"
+#include "kit/hooks/InlineHook.h"
 #include "slotweapon/runtime/Runtime.h"
 #include "slotweapon/startup/HookSites.h"
 #include "weaponlib/reload/AnimationHost.h"

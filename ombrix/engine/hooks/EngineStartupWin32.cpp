@@ -6,8 +6,8 @@
 #include <array>
 #include <memory>
 
-#include "kit/Events.h"
-#include "kit/GameVersion.h"
+#include "kit/events/Events.h"
+#include "kit/version/GameVersion.h"
 #include "ombrix/engine/hooks/EngineStartup.h"
 #include "ombrix/engine/hooks/GameplayDetours.h"
 #include "ombrix/engine/hooks/HookOwnerCheck.h"

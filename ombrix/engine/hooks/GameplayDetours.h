@@ -6,7 +6,7 @@
 
 #include "game/Ped.h"
 #include "game/RenderWare.h"
-#include "kit/InlineHook.h"
+#include "kit/hooks/InlineHook.h"
 #include "ombrix/engine/hooks/GameplayHookTable.h"
 
 namespace ombrix {

@@ -9,7 +9,7 @@
 #include "game/GameState.h"
 #include "game/VehicleTasks.h"
 #include "game/Weapons.h"
-#include "kit/DetourGuard.h"
+#include "kit/hooks/DetourGuard.h"
 #include "ombrix/engine/drawing/WeaponDisplay.h"
 #include "ombrix/engine/hooks/GameplayDetours.h"
 #include "ombrix/engine/services/EngineGame.h"

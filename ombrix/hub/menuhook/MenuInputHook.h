@@ -3,7 +3,7 @@
 // The inline hook on the game's frontend routine that keeps Escape from the pause menu while a
 // hub menu is open (game build only).
 
-#include "kit/InlineHook.h"
+#include "kit/hooks/InlineHook.h"
 #include "ombrix/hub/HubPorts.h"
 
 namespace ombrix {

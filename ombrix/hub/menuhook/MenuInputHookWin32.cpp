@@ -5,7 +5,7 @@
 #include "game/Frontend.h"
 #include "game/GameState.h"
 #include "game/PlayerInput.h"
-#include "kit/GameVersion.h"
+#include "kit/version/GameVersion.h"
 #include "ombrix/engine/services/EngineState.h"
 #include "ombrix/engine/services/WeaponEngine.h"
 #include "ombrix/hub/controller/ControllerState.h"

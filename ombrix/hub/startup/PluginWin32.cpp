@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "kit/Events.h"
-#include "kit/HandlerRegistration.h"
+#include "kit/events/Events.h"
+#include "kit/events/HandlerRegistration.h"
 #include "ombrix/engine/services/EngineState.h"
 #include "ombrix/engine/services/WeaponEngine.h"
 #include "ombrix/hub/HubPorts.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "kit/CheckedMemory.h"
+#include "kit/memory/CheckedMemory.h"
 
 using kit::MemoryAccess;
 using kit::MemoryRegion;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "kit/DetourGuard.h"
+#include "kit/hooks/DetourGuard.h"
 
 namespace {
 

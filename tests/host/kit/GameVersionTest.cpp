@@ -4,7 +4,7 @@
 #include <map>
 #include <set>
 
-#include "kit/GameVersion.h"
+#include "kit/version/GameVersion.h"
 
 using kit::DetectGameVersion;
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/HandlerList.h"
+#include "kit/events/HandlerList.h"
 
 using kit::HandlerList;
 

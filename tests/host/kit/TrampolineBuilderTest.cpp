@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/TrampolineBuilder.h"
+#include "kit/hooks/TrampolineBuilder.h"
 
 using kit::BuildTrampoline;
 using kit::TrampolineCode;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/HandlerRegistration.h"
+#include "kit/events/HandlerRegistration.h"
 #include "lumvex/LumvexProfile.h"
 #include "slotweapon/exports/ExportRecords.h"
 #include "slotweapon/presentation/HudAmmo.h"

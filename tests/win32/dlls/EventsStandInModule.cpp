@@ -4,9 +4,9 @@
 
 // Built without the kit's headers (test DLLs not linked with core), it exports nothing and the
 // test that loads it fails with that reason.
-#if __has_include("kit/Events.h")
+#if __has_include("kit/events/Events.h")
 
-#include "kit/Events.h"
+#include "kit/events/Events.h"
 
 using Note = void (*)(const char* what);
 

@@ -2,12 +2,12 @@
 // the test program with a detour of its own and, like a weapon module's runtime, never gives the
 // hook back; the test program then hooks the same routine over it and unloads this module.
 
-#if __has_include("kit/InlineHook.h")
+#if __has_include("kit/hooks/InlineHook.h")
 
 #include <cstdint>
 
 #include "game/CallingConventions.h"
-#include "kit/InlineHook.h"
+#include "kit/hooks/InlineHook.h"
 
 namespace {
 

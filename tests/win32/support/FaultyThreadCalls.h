@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "kit/ThreadHold.h"
+#include "kit/hooks/ThreadHold.h"
 
 namespace faults {
 

@@ -1,4 +1,4 @@
-#include "kit/InlineHook.h"
+#include "kit/hooks/InlineHook.h"
 
 #include <windows.h>
 
@@ -8,11 +8,11 @@
 #include <memory>
 #include <utility>
 
-#include "kit/CheckedMemory.h"
-#include "kit/CodeRelay.h"
-#include "kit/ThreadHold.h"
-#include "kit/TrampolineAllocator.h"
-#include "kit/TrampolineBuilder.h"
+#include "kit/memory/CheckedMemory.h"
+#include "kit/hooks/CodeRelay.h"
+#include "kit/hooks/ThreadHold.h"
+#include "kit/hooks/TrampolineAllocator.h"
+#include "kit/hooks/TrampolineBuilder.h"
 
 namespace kit {
 

@@ -1,4 +1,4 @@
-#include "kit/CheckedMemory.h"
+#include "kit/memory/CheckedMemory.h"
 
 namespace kit {
 

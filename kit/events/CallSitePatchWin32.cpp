@@ -1,11 +1,11 @@
-#include "kit/CallSitePatch.h"
+#include "kit/events/CallSitePatch.h"
 
 #include <windows.h>
 
 #include <cstring>
 
-#include "kit/CheckedMemory.h"
-#include "kit/ThreadHold.h"
+#include "kit/memory/CheckedMemory.h"
+#include "kit/hooks/ThreadHold.h"
 
 namespace kit {
 

@@ -1,4 +1,4 @@
-#include "kit/ThreadHold.h"
+#include "kit/hooks/ThreadHold.h"
 
 #include <windows.h>
 #include <tlhelp32.h>

@@ -16,10 +16,10 @@
 
 #include "game/CallingConventions.h"
 #include "game/EventSites.h"
-#include "kit/CallSitePatch.h"
-#include "kit/CodeRelay.h"
-#include "kit/GameVersion.h"
-#include "kit/HandlerList.h"
+#include "kit/events/CallSitePatch.h"
+#include "kit/hooks/CodeRelay.h"
+#include "kit/version/GameVersion.h"
+#include "kit/events/HandlerList.h"
 
 namespace kit {
 

@@ -1,9 +1,9 @@
-#include "kit/CodeRelay.h"
+#include "kit/hooks/CodeRelay.h"
 
 #include <cstring>
 
-#include "kit/TrampolineAllocator.h"
-#include "kit/TrampolineBuilder.h"
+#include "kit/hooks/TrampolineAllocator.h"
+#include "kit/hooks/TrampolineBuilder.h"
 
 namespace kit {
 

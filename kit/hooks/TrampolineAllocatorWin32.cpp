@@ -1,4 +1,4 @@
-#include "kit/TrampolineAllocator.h"
+#include "kit/hooks/TrampolineAllocator.h"
 
 #include <windows.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "kit/TrampolineBuilder.h"
+#include "kit/hooks/TrampolineBuilder.h"
 
 namespace kit {
 namespace {

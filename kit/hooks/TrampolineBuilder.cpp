@@ -1,4 +1,4 @@
-#include "kit/TrampolineBuilder.h"
+#include "kit/hooks/TrampolineBuilder.h"
 
 #include <Zydis/Zydis.h>
 

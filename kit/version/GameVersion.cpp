@@ -1,4 +1,4 @@
-#include "kit/GameVersion.h"
+#include "kit/version/GameVersion.h"
 
 #include "game/VersionFingerprints.h"
 

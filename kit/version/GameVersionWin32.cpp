@@ -1,6 +1,6 @@
-#include "kit/GameVersion.h"
+#include "kit/version/GameVersion.h"
 
-#include "kit/CheckedMemory.h"
+#include "kit/memory/CheckedMemory.h"
 
 namespace kit {
 
