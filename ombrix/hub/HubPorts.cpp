@@ -11,6 +11,7 @@ HubPorts InertHubPorts() {
     p.showHelp = [](const char*) {};
     p.log = [](const char*) {};
     p.bindWeaponModule = [](int) { return false; };
+    p.weaponModuleLoaded = [](int) { return false; };
     p.initializeEngine = [] { return false; };
     p.installInventoryBridge = [] { return false; };
     p.installMenuInput = [] { return MenuInputInstall::NotYet; };

@@ -65,6 +65,9 @@ struct HubPorts {
 
     // Lazy start.
     bool (*bindWeaponModule)(int index);  // 0 Lumvex, 1 VorthenGun
+    // The module bound for index is still loaded where its exports were found: a modder may unload
+    // it during play, and nothing may call into its image after that.
+    bool (*weaponModuleLoaded)(int index);
     bool (*initializeEngine)();
     bool (*installInventoryBridge)();
     MenuInputInstall (*installMenuInput)();

@@ -8,5 +8,7 @@
 namespace ombrix {
 
 bool BindPluginApi(PluginApiV1& table, const wchar_t* name);
+// The module that table was bound from is still the one loaded at its address.
+bool BoundModuleStillLoaded(const PluginApiV1& table);
 
 }  // namespace ombrix

@@ -24,10 +24,20 @@ bool BindPluginApi(PluginApiV1& table, const wchar_t* name) {
         if (module == nullptr) return false;
         const std::wstring path = weaponlib::LoadedModulePath(module);
         if (path.empty() || !weaponlib::IsSamePathLexically(path, pluginFolder + L"\\" + name)) return false;
+        table.module = module;
         return ResolvePluginExports(table, &LookupExport, module);
     } catch (...) {
         return false;
     }
+}
+
+bool BoundModuleStillLoaded(const PluginApiV1& table) {
+    // Asked without a reference: the hub must not keep an unloaded module's image alive.
+    HMODULE found = nullptr;
+    return table.module != nullptr &&
+           GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                              static_cast<LPCWSTR>(table.module), &found) != FALSE &&
+           found == static_cast<HMODULE>(table.module);
 }
 
 }  // namespace ombrix

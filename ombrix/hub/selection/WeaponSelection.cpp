@@ -18,6 +18,19 @@ namespace {
 
 constexpr bool IsModuleIndex(std::int32_t index) { return index == 0 || index == 1; }
 
+bool IsBound(const PluginApiV1& api) {
+    return api.getState != nullptr || api.equip != nullptr || api.holster != nullptr || api.menu != nullptr ||
+           api.settings != nullptr;
+}
+
+// The module's table while the module is still loaded where it was bound. One found unloaded is
+// forgotten for good: its weapon is then an unbound module's, and nothing calls into its image.
+const PluginApiV1& LiveApi(std::size_t index) {
+    PluginApiV1& api = pluginApis[index];
+    if (IsBound(api) && !Ports().weaponModuleLoaded(static_cast<int>(index))) api = PluginApiV1{};
+    return api;
+}
+
 // Clears the flag on every way out of a selection.
 struct SelectingScope {
     SelectingScope() { selectingWeapon = true; }
@@ -28,7 +41,7 @@ struct SelectingScope {
 
 bool EquipIndex(std::int32_t index, bool refill) {
     if (IsModuleIndex(index)) {
-        const PluginApiV1& api = pluginApis[static_cast<std::size_t>(index)];
+        const PluginApiV1& api = LiveApi(static_cast<std::size_t>(index));
         return api.equip != nullptr && api.equip(refill ? 1 : 0) != 0;
     }
     return Ports().engineHooksInstalled() && Ports().equipEngineWeapon(static_cast<std::uint32_t>(index), refill);
@@ -63,7 +76,8 @@ void RefreshWeaponStates() {
         weaponlib::WeaponStateV1& state = weaponStates[i];
         state = weaponlib::WeaponStateV1{weaponlib::kWeaponStateV1Size, weaponlib::kRecordVersion1, 0, 0, 0, 0, 0, 0, 0, 0};
         if (i < 2) {
-            if (pluginApis[i].getState != nullptr) pluginApis[i].getState(&state);
+            const PluginApiV1& api = LiveApi(i);
+            if (api.getState != nullptr) api.getState(&state);
         } else {
             Ports().getEngineState(static_cast<std::uint32_t>(i), &state);
         }
@@ -85,7 +99,8 @@ std::int32_t LowestEquippedIndex() {
 }
 
 void HolsterAllWeapons() {
-    for (const PluginApiV1& api : pluginApis) {
+    for (std::size_t i = 0; i < pluginApis.size(); ++i) {
+        const PluginApiV1& api = LiveApi(i);
         if (api.holster != nullptr) api.holster();
     }
     Ports().holsterEngineWeapon();
@@ -148,7 +163,8 @@ bool ApplySettings() {
         const weaponlib::WeaponSettingsV1 record = BuildWeaponSettings(settings, i);
         bool accepted = false;
         if (i < 2) {
-            accepted = pluginApis[i].settings != nullptr && pluginApis[i].settings(&record) != 0;
+            const PluginApiV1& api = LiveApi(i);
+            accepted = api.settings != nullptr && api.settings(&record) != 0;
         } else {
             accepted = Ports().applyEngineSettings(static_cast<std::uint32_t>(i), &record);
         }
@@ -180,7 +196,8 @@ void SaveSettings() {
 }
 
 void NotifyMenuState(bool open) {
-    for (const PluginApiV1& api : pluginApis) {
+    for (std::size_t i = 0; i < pluginApis.size(); ++i) {
+        const PluginApiV1& api = LiveApi(i);
         if (api.menu != nullptr) api.menu(open ? 1 : 0);
     }
     Ports().notifyEngineMenu(open);
@@ -196,7 +213,8 @@ void ReleaseMenuInput() {
         locked = nullptr;
     }
     Controller().inputReleasePending = false;
-    for (const PluginApiV1& api : pluginApis) {
+    for (std::size_t i = 0; i < pluginApis.size(); ++i) {
+        const PluginApiV1& api = LiveApi(i);
         if (api.menu != nullptr) api.menu(0);
     }
     hubMenuOpen = false;

@@ -20,6 +20,7 @@ struct PluginApiV1 {
     void(GAME_CDECL* holster)() = nullptr;
     void(GAME_CDECL* menu)(int open) = nullptr;
     int(GAME_CDECL* settings)(const weaponlib::WeaponSettingsV1* in) = nullptr;
+    void* module = nullptr;  // where the exports were found (game build)
 };
 
 inline constexpr const char* kPluginExportNames[5] = {"OmbrixWeapon_GetStateV1", "OmbrixWeapon_EquipV1",

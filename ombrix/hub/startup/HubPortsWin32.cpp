@@ -64,6 +64,7 @@ void InstallGamePorts() {
     p.bindWeaponModule = [](int index) {
         return BindPluginApi(pluginApis[static_cast<std::size_t>(index)], kPluginModuleNames[index]);
     };
+    p.weaponModuleLoaded = [](int index) { return BoundModuleStillLoaded(pluginApis[static_cast<std::size_t>(index)]); };
     p.initializeEngine = [] { return InitializeWeapons(pluginFolder); };
     p.installInventoryBridge = &InstallBridge;
     p.installMenuInput = &InstallMenuInputHook;

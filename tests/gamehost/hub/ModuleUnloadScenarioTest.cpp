@@ -14,9 +14,9 @@
 #include "tests/gamehost/image/GameImage.h"
 
 // One module unloaded with FreeLibrary in the middle of play, the three loaded in the ASI loader's
-// order (Lumvex, OmbrixWeapons, VorthenGun): the hub, whose events VorthenGun wraps. The game goes
-// on: its frames, its restart and its hooked functions reach the modules that remain, once per call,
-// and nothing leads into the unloaded image any more.
+// order (Lumvex, OmbrixWeapons, VorthenGun): the hub, whose events VorthenGun wraps, or Lumvex,
+// whose hooks both others wrap. The game goes on: its frames, its restart and its hooked functions
+// reach the modules that remain, once per call, and nothing leads into the unloaded image any more.
 
 using namespace gamehost;
 
@@ -159,6 +159,20 @@ TEST_F(ModuleUnloadScenario, HubUnloadedUnderVorthenGunLeavesTheOthersRunning) {
     ExpectEquippedModuleHandlersRun(kShotgunSlot, kVorthenCarrier, kVorthenAmmunition, kVorthenLog, kShotgunRestored);
     TapKey(VK_F7);
     ExpectEquippedModuleHandlersRun(kPistolSlot, kLumvexCarrier, kLumvexAmmunition, kLumvexLog, kPistolRestored);
+    ExpectFramesRun();
+}
+
+// Lumvex hooks first and never gives its hooks back; VorthenGun's and the engine's hooks lead
+// through it. After it goes, their calls go on to the game's code without it.
+TEST_F(ModuleUnloadScenario, LumvexUnloadedUnderBothLeavesTheOthersRunning) {
+    if (!StartInGameFolder(L"unload-lumvex")) return;
+    StartInLoaderOrder();
+    if (HasFatalFailure()) return;
+
+    TapKey(VK_F8);  // through the hub, which holsters Lumvex first
+    Unload(lumvex_);
+    ExpectFramesRun();
+    ExpectEquippedModuleHandlersRun(kShotgunSlot, kVorthenCarrier, kVorthenAmmunition, kVorthenLog, kShotgunRestored);
     ExpectFramesRun();
 }
 

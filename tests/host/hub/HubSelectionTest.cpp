@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <map>
 #include <string>
@@ -124,6 +125,28 @@ TEST_F(HubSelection, ExportAfterStartFollowsTheSelection) {
     EXPECT_EQ(ombrix::SelectForExport(1, 1), 1);
     EXPECT_EQ(fake.calls, (Calls{"holster 0", "holster 1", "equip 1"}));
     EXPECT_EQ(ombrix::SelectForExport(10, 0), 0);
+}
+
+// Lumvex unloaded in play after the hub bound it: its weapon is unavailable like an unbound
+// module's, the rest goes on, and no call reaches its image.
+TEST_F(HubSelection, ModuleUnloadedAfterBindingIsUnavailableAndNeverCalled) {
+    fake.equipped[0] = true;
+    fake.moduleLoaded[0] = false;
+    EXPECT_FALSE(ombrix::SelectWeapon(0, false));
+    EXPECT_TRUE(ombrix::SelectWeapon(1, true));
+    EXPECT_EQ(fake.calls, (Calls{"holster 1", "equip 1"}));
+    EXPECT_EQ(ombrix::weaponStates[0].available, 0u);
+    EXPECT_EQ(ombrix::GetActiveWeaponIndex(), 1);
+    ombrix::NotifyMenuState(true);
+    ombrix::ReleaseMenuInput();
+    EXPECT_EQ(fake.moduleMenu, (std::array<int, 2>{-1, 0}));
+    EXPECT_FALSE(ombrix::ApplySettings());
+    ombrix::HolsterAllWeapons();
+    EXPECT_EQ(fake.callsWhileUnloaded[0], 0);
+    fake.moduleLoaded[0] = true;  // loaded again: the hub does not take it back
+    EXPECT_FALSE(ombrix::SelectWeapon(0, false));
+    EXPECT_EQ(fake.callsWhileUnloaded[0], 0);
+    EXPECT_EQ(fake.moduleMenu[0], -1);
 }
 
 TEST_F(HubSelection, CallbacksOfTheInventoryBridge) {
