@@ -214,10 +214,9 @@ TEST_F(QuellothPortalScenario, UnloadingTheHubLeavesNothingOfThePortalBehind) {
         EXPECT_FALSE(intoHub(game::FieldValue<std::uint32_t>(a, game::anim_association::kCallbackData)));
     }
     EXPECT_EQ(BlockReferences(block), 0);
-    // The game's animation frames go on: the released animation blends out and is dropped without
-    // a call into the gone module. (Whole game frames pass through the weapon modules' event chain,
-    // which VorthenGun joined after the hub; they are not this scenario's concern.)
-    for (int frame = 0; frame < 60; ++frame) AdvanceAnimations(0.016f);
+    // Whole game frames go on, through the event chain VorthenGun joined after the hub: the released
+    // animation blends out and is dropped without a call into the gone module.
+    RunFrames(60);
     EXPECT_TRUE(Associations(clump).empty());
 }
 
