@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -30,6 +31,18 @@ bool HasTimePrefix(const std::string& line) {
     return true;
 }
 
+// An exception nothing handled ends the copy at once and says where. Wine would start its debugger
+// instead, which does not finish under emulation: the waiting test would only run out of time,
+// without the copy's output.
+LONG WINAPI EndCopyOnCrash(EXCEPTION_POINTERS* info) {
+    const EXCEPTION_RECORD* record = info->ExceptionRecord;
+    std::printf("unhandled exception %08lx at %p\n", static_cast<unsigned long>(record->ExceptionCode),
+                record->ExceptionAddress);
+    std::fflush(stdout);
+    TerminateProcess(GetCurrentProcess(), 3);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
 }  // namespace
 
 constexpr const wchar_t* kCopyMarker = L"GAMEHOST_IN_GAME_FOLDER";
@@ -40,7 +53,10 @@ constexpr const wchar_t* kCopyWineSettings =
 
 GameFolder::GameFolder(const std::wstring& scenario)
     : path_(InGameFolderCopy() ? ExecutableFolder() : ExecutableFolder() + L"\\game-" + scenario) {
-    if (InGameFolderCopy()) return;
+    if (InGameFolderCopy()) {
+        SetUnhandledExceptionFilter(&EndCopyOnCrash);
+        return;
+    }
     win32test::RemoveTree(path_);
     CreateDirectoryW(path_.c_str(), nullptr);
 }
