@@ -21,10 +21,13 @@ bool IsLivePedPoolSlot(const game::PedPool& pool, const game::CPed* ped) {
     return pool.byteMap[index] >= 0;
 }
 
-std::int32_t PoolHandleOf(const game::Pool& pool, std::uint32_t entrySize, const void* address) {
-    const std::int32_t index = PoolEntryIndex(pool.objects, pool.size, entrySize, address);
-    if (index < 0 || pool.byteMap == nullptr || pool.byteMap[index] < 0) return -1;
+std::int32_t PoolHandleAt(const game::Pool& pool, std::int32_t index) {
+    if (index < 0 || index >= pool.size || pool.byteMap == nullptr || pool.byteMap[index] < 0) return -1;
     return index * 256 + static_cast<std::uint8_t>(pool.byteMap[index]);
+}
+
+std::int32_t PoolHandleOf(const game::Pool& pool, std::uint32_t entrySize, const void* address) {
+    return PoolHandleAt(pool, PoolEntryIndex(pool.objects, pool.size, entrySize, address));
 }
 
 void* ResolvePoolHandle(const game::Pool& pool, std::uint32_t entrySize, std::int32_t handle) {

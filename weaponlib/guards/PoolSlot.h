@@ -19,6 +19,8 @@ bool IsLivePedPoolSlot(const game::PedPool& pool, const game::CPed* ped);
 
 // Pool handles as the game forms them: the entry's index times 256 plus the entry's byte in the
 // pool's map. A free entry (sign bit set in its byte) has no handle.
+// The handle of the live entry at index, or -1 (an index outside the pool included).
+std::int32_t PoolHandleAt(const game::Pool& pool, std::int32_t index);
 // The handle of the live entry at address, or -1.
 std::int32_t PoolHandleOf(const game::Pool& pool, std::uint32_t entrySize, const void* address);
 // The entry a handle names while its slot still holds it (live, same byte), else null.

@@ -92,11 +92,10 @@ std::int32_t ZimbleGameWin32::PedSlotCount() {
 
 bool ZimbleGameWin32::PedAt(std::int32_t index, ZimblePed& out) {
     const game::PedPool* pool = game::GetPedPool();
-    if (pool == nullptr || index < 0 || index >= pool->size) return false;
-    auto* ped = reinterpret_cast<game::CPed*>(pool->objects + static_cast<std::size_t>(index) * game::kPedSize);
-    const std::int32_t handle = weaponlib::PoolHandleOf(*pool, game::kPedSize, ped);
+    if (pool == nullptr || pool->objects == nullptr) return false;
+    const std::int32_t handle = weaponlib::PoolHandleAt(*pool, index);
     if (handle < 0) return false;
-    ReadPed(ped, handle, out);
+    ReadPed(reinterpret_cast<game::CPed*>(pool->objects + static_cast<std::size_t>(index) * game::kPedSize), handle, out);
     return true;
 }
 

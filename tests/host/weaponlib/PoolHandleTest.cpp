@@ -43,6 +43,10 @@ TEST(PoolHandleTest, HandlesAreIndexTimes256PlusTheLiveSlotsByte) {
     EXPECT_EQ(0x205, weaponlib::PoolHandleOf(pool.View(), 8, pool.Entry(2)));
     EXPECT_EQ(0x302, weaponlib::PoolHandleOf(pool.View(), 8, pool.Entry(3)));
     EXPECT_EQ(-1, weaponlib::PoolHandleOf(pool.View(), 8, pool.objects.data() + 3));  // not an entry start
+    EXPECT_EQ(0x205, weaponlib::PoolHandleAt(pool.View(), 2));
+    EXPECT_EQ(-1, weaponlib::PoolHandleAt(pool.View(), 1));   // free slot
+    EXPECT_EQ(-1, weaponlib::PoolHandleAt(pool.View(), 4));   // beyond the pool
+    EXPECT_EQ(-1, weaponlib::PoolHandleAt(pool.View(), -1));
 
     EXPECT_EQ(pool.Entry(2), weaponlib::ResolvePoolHandle(pool.View(), 8, 0x205));
     EXPECT_EQ(nullptr, weaponlib::ResolvePoolHandle(pool.View(), 8, 0x180));  // free bit set, byte matches
