@@ -69,7 +69,7 @@ public:
                 // Another module's chain still calls the relay: it stays, passing straight on to
                 // the call that stood there, for the rest of the process (its few bytes are never
                 // given back).
-                AimCodeRelay(relays_[i], previous_[i]);
+                RetireCodeRelay(relays_[i], previous_[i]);
             }
         }
     }

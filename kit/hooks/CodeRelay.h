@@ -18,6 +18,15 @@ std::uint32_t CreateCodeRelay(std::uint32_t nearby, std::uint32_t destination) n
 // the old jump or the new one. False when the relay's memory could not be written.
 bool AimCodeRelay(std::uint32_t relay, std::uint32_t destination) noexcept;
 
+// Aims a relay that outlives its module at destination for the rest of the process: what a module
+// does with the relays that other modules' chains still reach when it unloads. When the whole
+// process is ending nothing is touched: no code will run through the relay again.
+void RetireCodeRelay(std::uint32_t relay, std::uint32_t destination) noexcept;
+
+// True while the whole process is ending (its other threads are gone, possibly in the middle of a
+// lock): what unloads then leaves every relay and lock alone.
+bool ProcessIsEnding() noexcept;
+
 // Gives the relay's memory back; only for a relay that nothing jumps to any more.
 void FreeCodeRelay(std::uint32_t relay) noexcept;
 

@@ -1,5 +1,7 @@
 #include "kit/hooks/CodeRelay.h"
 
+#include <windows.h>
+
 #include <cstring>
 
 #include "kit/hooks/TrampolineAllocator.h"
@@ -38,6 +40,19 @@ std::uint32_t CreateCodeRelay(std::uint32_t nearby, std::uint32_t destination) n
 
 bool AimCodeRelay(std::uint32_t relay, std::uint32_t destination) noexcept {
     return relay != 0 && WriteTrampolineWord(relay + 1, Displacement(relay, destination));
+}
+
+bool ProcessIsEnding() noexcept {
+    using ShutdownQuery = BOOLEAN(NTAPI*)();
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    const auto query = ntdll != nullptr ? reinterpret_cast<ShutdownQuery>(reinterpret_cast<void*>(
+                                             GetProcAddress(ntdll, "RtlDllShutdownInProgress")))
+                                       : nullptr;
+    return query != nullptr && query() != 0;
+}
+
+void RetireCodeRelay(std::uint32_t relay, std::uint32_t destination) noexcept {
+    if (!ProcessIsEnding()) AimCodeRelay(relay, destination);
 }
 
 void FreeCodeRelay(std::uint32_t relay) noexcept {

@@ -77,17 +77,6 @@ void Unlink(LiveHook& hook) {
     hook.previous = hook.next = nullptr;
 }
 
-// True while the whole process is ending: its other threads are gone, possibly in the middle of a
-// lock, and nothing will run the game's code again.
-bool ProcessIsEnding() {
-    using ShutdownQuery = BOOLEAN(NTAPI*)();
-    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    const auto query = ntdll != nullptr ? reinterpret_cast<ShutdownQuery>(reinterpret_cast<void*>(
-                                             GetProcAddress(ntdll, "RtlDllShutdownInProgress")))
-                                       : nullptr;
-    return query != nullptr && query() != 0;
-}
-
 // The module's detours go with it, while the hooks stay installed: a weapon module never destroys
 // its hooks, and a hook that a later one wraps cannot take its jump back. So when the module unloads,
 // every relay still in use passes on to its trampoline, which runs the original code. When the
@@ -241,7 +230,7 @@ void InlineHook::Release() noexcept {
         state->keepTrampoline = true;
         Unlink(state->live);
     }
-    AimCodeRelay(state->live.relay, state->trampoline);
+    RetireCodeRelay(state->live.relay, state->trampoline);
     DropUse(state);
 }
 
