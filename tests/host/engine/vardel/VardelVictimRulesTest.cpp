@@ -104,8 +104,9 @@ TEST_F(VardelVictimRules, FrozenDeadPedCollapsesThenShattersOnTime) {
         ombrix::UpdateVardelVictim(v, 2032, 0.016f);
         EXPECT_EQ(Plays("collapse.wav"), 0u);
         ombrix::UpdateVardelVictim(v, 2033, 0.016f);
+        EXPECT_EQ(Plays("collapse.wav"), 1u) << "at the first update 33 ms into the animation";
         ombrix::UpdateVardelVictim(v, 2100, 0.016f);
-        EXPECT_EQ(Plays("collapse.wav"), 1u);
+        EXPECT_EQ(Plays("collapse.wav"), 1u) << "once";
         ombrix::UpdateVardelVictim(v, 2966, 0.016f);
         EXPECT_FALSE(v.header.shattered);
         const std::uint32_t beforeBurst = Vardels().particleRings[1].emitCounter;
@@ -116,8 +117,9 @@ TEST_F(VardelVictimRules, FrozenDeadPedCollapsesThenShattersOnTime) {
         ombrix::UpdateVardelVictim(v, 2999, 0.016f);
         EXPECT_EQ(Plays("shatter.wav"), 0u);
         ombrix::UpdateVardelVictim(v, 3000, 0.016f);
+        EXPECT_EQ(Plays("shatter.wav"), 1u) << "at the first update 1000 ms after the queue";
         ombrix::UpdateVardelVictim(v, 3200, 0.016f);
-        EXPECT_EQ(Plays("shatter.wav"), 1u);
+        EXPECT_EQ(Plays("shatter.wav"), 1u) << "once";
         // A shattered victim emits no more frost.
         const std::uint32_t afterShatter = Vardels().particleRings[1].emitCounter;
         ombrix::UpdateVardelVictim(v, 3500, 0.016f);
