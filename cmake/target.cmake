@@ -187,6 +187,14 @@ foreach(src IN LISTS WIN32_TEST_DLLS)
   endforeach()
 endforeach()
 
+# The weapon stand-in and its impostor at one fixed base: once the first is unloaded, the second
+# loads where it was.
+foreach(name IN ITEMS WeaponStandInModule WeaponImpostorModule)
+  target_link_options(${name} PRIVATE -Wl,--image-base,0x6A000000 -Wl,--disable-dynamicbase)
+endforeach()
+# The hub's binding of weapon modules, compiled into the test program that binds the stand-in.
+target_sources(ModuleBindingTest PRIVATE "${CMAKE_SOURCE_DIR}/ombrix/hub/selection/SelectionWin32.cpp")
+
 if(EXISTS "${CMAKE_SOURCE_DIR}/tests/gamehost/CMakeLists.txt")
   add_subdirectory(tests/gamehost)
 endif()

@@ -34,10 +34,18 @@ bool BindPluginApi(PluginApiV1& table, const wchar_t* name) {
 bool BoundModuleStillLoaded(const PluginApiV1& table) {
     // Asked without a reference: the hub must not keep an unloaded module's image alive.
     HMODULE found = nullptr;
-    return table.module != nullptr &&
-           GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                              static_cast<LPCWSTR>(table.module), &found) != FALSE &&
-           found == static_cast<HMODULE>(table.module);
+    if (table.module == nullptr ||
+        GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           static_cast<LPCWSTR>(table.module), &found) == FALSE ||
+        found != static_cast<HMODULE>(table.module)) {
+        return false;
+    }
+    // Another DLL may have been loaded at the address since: only the same five exports at the
+    // same places are the module that was bound.
+    PluginApiV1 now;
+    ResolvePluginExports(now, &LookupExport, found);
+    return now.getState == table.getState && now.equip == table.equip && now.holster == table.holster &&
+           now.menu == table.menu && now.settings == table.settings;
 }
 
 }  // namespace ombrix
