@@ -206,6 +206,10 @@ add_test(NAME ModulesExportOnlyTheirInterface
          COMMAND "${CMAKE_SOURCE_DIR}/tests/scripts/check-module-exports"
                  "OmbrixWeapon_GetStateV1 OmbrixWeapon_EquipV1 OmbrixWeapon_HolsterV1 OmbrixWeapon_MenuV1 OmbrixWeapon_SettingsV1"
                  "${DIST_DIR}/VorthenGun.asi" "${DIST_DIR}/Lumvex.asi")
+add_test(NAME ModulesStayWithinTheirSizes
+         COMMAND "${CMAKE_SOURCE_DIR}/tests/scripts/check-module-size"
+                 1300000 "${DIST_DIR}/OmbrixWeapons.asi" 1300000 "${DIST_DIR}/VorthenGun.asi"
+                 900000 "${DIST_DIR}/Lumvex.asi")
 add_test(NAME HubExportsOnlyItsSelection
          COMMAND "${CMAKE_SOURCE_DIR}/tests/scripts/check-module-exports" "OmbrixWeapons_SelectV1"
                  "${DIST_DIR}/OmbrixWeapons.asi")

@@ -23,14 +23,22 @@ private:
     alignas(T) unsigned char storage_[sizeof(T)];
 };
 
-// The same storage for an object that must outlive the module's static destructors: built on
-// first use and never destroyed, so that a teardown run from a destructor registered before it can
-// still use it.
+// Storage for an object that must outlive the module's static destructors: built on first use and
+// never destroyed, so that a teardown run from a destructor registered before it can still use it.
+// Declare it at namespace scope in the file that uses it, where it is a plain zero-filled object in
+// the zero-filled section. (A static inside a function template would be a COMDAT object, which the
+// PE compiler writes into the file's initialised data, all of its bytes.)
 template <class T>
-T& BuiltForTheModulesLife() {
-    alignas(T) static unsigned char storage[sizeof(T)];
-    static T* const object = ::new (static_cast<void*>(storage)) T();
-    return *object;
-}
+class KeptForTheModulesLife {
+public:
+    T& Get() {
+        if (object_ == nullptr) object_ = ::new (static_cast<void*>(storage_)) T();
+        return *object_;
+    }
+
+private:
+    alignas(T) unsigned char storage_[sizeof(T)];
+    T* object_ = nullptr;
+};
 
 }  // namespace weaponlib

@@ -237,10 +237,12 @@ private:
     std::optional<RenderStateScope> states_;
 };
 
-}  // namespace
-
 // Kept past the module's static destructors, as the state is: the teardown at unload puts the
 // portal's work back through it.
-QuellothGame& GameQuellothGame() { return weaponlib::BuiltForTheModulesLife<GameOfQuelloth>(); }
+weaponlib::KeptForTheModulesLife<GameOfQuelloth> gameOfQuelloth;
+
+}  // namespace
+
+QuellothGame& GameQuellothGame() { return gameOfQuelloth.Get(); }
 
 }  // namespace ombrix

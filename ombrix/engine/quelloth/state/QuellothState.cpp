@@ -7,13 +7,14 @@ namespace ombrix {
 
 namespace {
 QuellothGame* currentGame = nullptr;
+// Kept past the module's static destructors: the engine's teardown at unload, which runs after
+// them, still releases through it what the portal holds.
+weaponlib::KeptForTheModulesLife<QuellothState> state;
 }  // namespace
 
 QuellothState* activeQuellothState = nullptr;
 
-// Kept past the module's static destructors: the engine's teardown at unload, which runs after
-// them, still releases through it what the portal holds.
-QuellothState& TheQuellothState() { return weaponlib::BuiltForTheModulesLife<QuellothState>(); }
+QuellothState& TheQuellothState() { return state.Get(); }
 
 QuellothGame& CurrentQuellothGame() { return *currentGame; }
 void SetQuellothGame(QuellothGame* game) { currentGame = game; }
