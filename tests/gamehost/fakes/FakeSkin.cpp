@@ -17,7 +17,9 @@ std::deque<SkinnedBody>& Bodies() {
     return bodies;
 }
 
+// The body whose hierarchy is the clump's; a stray atomic's body has no clump of its own.
 SkinnedBody* BodyOf(const game::RpClump* clump) {
+    if (clump == nullptr) return nullptr;
     for (SkinnedBody& b : Bodies())
         if (b.clump == clump) return &b;
     return nullptr;
@@ -96,10 +98,12 @@ void InstallFakeSkin() {
     PlaceRoutine(game::kRpSkinGetSkinToBoneMatrices, &SkinToBone);
 }
 
-SkinnedBody& AddSkinnedBody(game::RpClump* clump, const std::array<game::RwV3d, kSkinBones>& bonePositions,
-                            const std::vector<std::pair<game::RwV3d, std::uint8_t>>& vertices) {
+namespace {
+
+// A body of its own hierarchy whose atomic lies on the clump; the clump's atomics are not set.
+SkinnedBody& MakeBody(game::RpClump* clump, const std::array<game::RwV3d, kSkinBones>& bonePositions,
+                      const std::vector<std::pair<game::RwV3d, std::uint8_t>>& vertices) {
     SkinnedBody& b = Bodies().emplace_back();
-    b.clump = clump;
     for (std::uint32_t i = 0; i < kSkinBones; ++i) {
         b.matrices[i] = Translation(bonePositions[i]);
         b.skinToBone[i] = Translation({0, 0, 0});
@@ -120,8 +124,24 @@ SkinnedBody& AddSkinnedBody(game::RpClump* clump, const std::array<game::RwV3d, 
     b.atomic.object.flags = game::rpATOMICRENDER;
     b.atomic.geometry = &b.geometry;
     b.atomic.clump = clump;
+    return b;
+}
+
+}  // namespace
+
+SkinnedBody& AddSkinnedBody(game::RpClump* clump, const std::array<game::RwV3d, kSkinBones>& bonePositions,
+                            const std::vector<std::pair<game::RwV3d, std::uint8_t>>& vertices) {
+    SkinnedBody& b = MakeBody(clump, bonePositions, vertices);
+    b.clump = clump;
     AddGameClump(clump, {&b.atomic});
     return b;
+}
+
+SkinnedBody& AddStraySkinnedAtomic(SkinnedBody& body, const std::array<game::RwV3d, kSkinBones>& bonePositions,
+                                   const std::vector<std::pair<game::RwV3d, std::uint8_t>>& vertices) {
+    SkinnedBody& stray = MakeBody(body.clump, bonePositions, vertices);
+    AddGameClump(body.clump, {&stray.atomic, &body.atomic});
+    return stray;
 }
 
 void AddCarrySkeleton(game::RpClump* clump) {
@@ -144,10 +164,17 @@ void AddCarrySkeleton(game::RpClump* clump) {
 }
 
 std::vector<std::uint8_t> SkinMatrixBytes(game::RpClump* clump) {
-    const SkinnedBody* b = BodyOf(clump);
-    if (b == nullptr) return {};
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(b->matrices.data());
-    return {bytes, bytes + sizeof b->matrices};
+    const SkinnedBody* body = BodyOf(clump);
+    if (body == nullptr) return {};
+    std::vector<std::uint8_t> all;
+    auto append = [&all](const SkinnedBody& b) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(b.matrices.data());
+        all.insert(all.end(), bytes, bytes + sizeof b.matrices);
+    };
+    append(*body);
+    for (const SkinnedBody& b : Bodies())
+        if (&b != body && b.atomic.clump == clump) append(b);
+    return all;
 }
 
 }  // namespace gamehost

@@ -2,8 +2,9 @@
 
 // RenderWare's skin plug-in and the game's hierarchy lookups as the stand-in answers them: a clump
 // has a skin hierarchy only when a scenario gave it a skinned body; then both lookups name the
-// body's hierarchy, and its one atomic carries a skin whose vertices each follow one bone with
-// the whole weight. Anything else has no skin and no hierarchy, as before.
+// body's hierarchy, and its atomic carries a skin whose vertices each follow one bone with the
+// whole weight. A stray atomic beside it has a skin on a hierarchy of its own. Anything else has
+// no skin and no hierarchy, as before.
 
 #include <array>
 #include <cstdint>
@@ -39,12 +40,19 @@ struct SkinnedBody {
 SkinnedBody& AddSkinnedBody(game::RpClump* clump, const std::array<game::RwV3d, kSkinBones>& bonePositions,
                             const std::vector<std::pair<game::RwV3d, std::uint8_t>>& vertices);
 
+// A second drawn skinned atomic on the body's clump, ahead of the body's own, whose skin follows a
+// hierarchy of its own rather than the clump's: one that the ground correction cannot use. Its
+// bones and vertices are given as for the body. Lives as long as the process.
+SkinnedBody& AddStraySkinnedAtomic(SkinnedBody& body, const std::array<game::RwV3d, kSkinBones>& bonePositions,
+                                   const std::vector<std::pair<game::RwV3d, std::uint8_t>>& vertices);
+
 // The player character's skeleton as the carry pose finds it on a clump: a hierarchy of the pose's
 // 32 upper-body bones, parents first, each bone a tenth of a unit along its parent's x, without a
 // skin. Lives as long as the process.
 void AddCarrySkeleton(game::RpClump* clump);
 
-// The node matrices of the clump's body as bytes (empty without a body).
+// The node matrices of the clump's body as bytes, followed by those of its stray atomics' own
+// hierarchies (empty without a body).
 std::vector<std::uint8_t> SkinMatrixBytes(game::RpClump* clump);
 
 }  // namespace gamehost

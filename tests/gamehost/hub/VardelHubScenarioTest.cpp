@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -187,11 +189,14 @@ TEST_F(VardelHubScenario, FireHitPlaysItsAnimationOnThePedBurnsItAndHandsItBackO
 
 // The ped's lowest vertex hangs 0.2 below the floor: through the game's ped render the bones are
 // lifted by 0.208 for the draw, and afterwards every matrix byte and the bone-update flag are back.
+// Ahead of the ped's atomic lies a skinned one on a hierarchy of its own, which the lift cannot use:
+// it is left out (its vertex, lower still, would make the lift 0.258) and its bones stay as they were.
 TEST_F(VardelHubScenario, StruckPedIsDrawnLiftedOffTheFloorAndGetsItsBoneMatricesBackByteForByte) {
     if (!Equip(L"vardel-fire-ground", VardelElement::Fire, kFireIndex)) return;
     game::CPed* ped = AddTargetPed();
-    AddSkinnedBody(PedClump(ped), {game::RwV3d{0.0f, 6.0f, 1.0f}, game::RwV3d{0.0f, 6.0f, 1.8f}},
-                   {{{0.0f, 0.0f, -1.2f}, 0}, {{0.0f, 0.0f, 0.2f}, 1}});
+    const std::array<game::RwV3d, kSkinBones> bones{game::RwV3d{0.0f, 6.0f, 1.0f}, game::RwV3d{0.0f, 6.0f, 1.8f}};
+    SkinnedBody& body = AddSkinnedBody(PedClump(ped), bones, {{{0.0f, 0.0f, -1.2f}, 0}, {{0.0f, 0.0f, 0.2f}, 1}});
+    AddStraySkinnedAtomic(body, bones, {{{0.0f, 0.0f, -1.25f}, 0}});
     FireIntoPed();
     if (HasFatalFailure()) return;
     RunFrame();
@@ -206,6 +211,8 @@ TEST_F(VardelHubScenario, StruckPedIsDrawnLiftedOffTheFloorAndGetsItsBoneMatrice
     EXPECT_NE(game::ByteAt(ped, game::ped::kRenderFlags471) & game::ped::kRenderFlagUpdateBones, 0);
     ASSERT_EQ(Sightings().skinMatricesAtPedRender.size(), 1u);
     const std::vector<std::uint8_t>& during = Sightings().skinMatricesAtPedRender[0];
+    constexpr std::size_t kOneHierarchy = kSkinBones * sizeof(game::RwMatrix);
+    ASSERT_EQ(before.size(), 2 * kOneHierarchy) << "the ped's hierarchy, then the stray atomic's";
     ASSERT_EQ(during.size(), before.size());
     for (std::uint32_t node = 0; node < kSkinBones; ++node) {
         game::RwMatrix lifted, original;
@@ -215,6 +222,8 @@ TEST_F(VardelHubScenario, StruckPedIsDrawnLiftedOffTheFloorAndGetsItsBoneMatrice
         EXPECT_EQ(lifted.pos.y, original.pos.y) << node;
         EXPECT_EQ(lifted.flags & game::kMatrixFlagInternalIdentity, 0u) << node;
     }
+    EXPECT_TRUE(std::equal(during.begin() + kOneHierarchy, during.end(), before.begin() + kOneHierarchy))
+        << "the stray atomic's bones are drawn as they were";
     EXPECT_TRUE(Traced("ground", ""));
 }
 
