@@ -308,11 +308,14 @@ TEST_F(ZimbleThrowScenario, RestingBombGlowsAndItsExplosionFacesTheCameraWithEve
     Throw();
     RunFrames(250, 20);
     ASSERT_FALSE(floorHitClocks.empty()) << "the bomb never reached the floor";
-    // A camera looking along +y with z up: the game keeps forward in the second row, up in the third.
+    // A camera turned 30 degrees left of +y about z, with z up: the game keeps forward in the second
+    // row, up in the third. Turned, so that its axes differ from those drawn without a matrix.
+    const float cosine = std::cos(0.5235988f), sine = std::sin(0.5235988f);
+    const game::RwV3d right{cosine, sine, 0}, forward{-sine, cosine, 0}, up{0, 0, 1};
     auto* view = static_cast<game::RwMatrix*>(GameAlloc(sizeof(game::RwMatrix)));
-    view->right = {1, 0, 0};
-    view->up = {0, 1, 0};
-    view->at = {0, 0, 1};
+    view->right = right;
+    view->up = forward;
+    view->at = up;
     view->pos = {0, -4, 2};
     GameValue<game::RwMatrix*>(game::kTheCamera + game::camera::kMatrix) = view;
 
@@ -350,23 +353,29 @@ TEST_F(ZimbleThrowScenario, RestingBombGlowsAndItsExplosionFacesTheCameraWithEve
     ASSERT_EQ(transforms.size(), 3u) << "the batch, the flash and the fire";
     EXPECT_EQ(transforms[0].args[1], 408u) << "ring and sparks of one bomb";
     EXPECT_EQ(transforms[0].args[3], 0x18u) << "positions and colours";
-    const game::RwV3d flashCentre{glow.x, glow.y, glow.z - 0.33f + 0.3f};
+    // At the explosion's start the flash (half size 0.5) and the fire (0.3) share their centre.
+    const game::RwV3d centre{glow.x, glow.y, glow.z - 0.33f + 0.3f};
+    auto along = [](const game::RwV3d& d, const game::RwV3d& axis) {
+        return d.x * axis.x + d.y * axis.y + d.z * axis.z;
+    };
     for (std::size_t sprite = 1; sprite < 3; ++sprite) {
         EXPECT_EQ(transforms[sprite].args[1], 6u);
         EXPECT_EQ(transforms[sprite].args[3], 0x19u) << "positions, colours and texture coordinates";
+        // Each sprite spans the camera's right and up axes by its half size, nothing along forward.
+        const float half = sprite == 1 ? 0.5f : 0.3f;
+        float lowRight = 1e9f, highRight = -1e9f, lowUp = 1e9f, highUp = -1e9f;
+        for (const game::RwIm3DVertex& v : lists[sprite]) {
+            const game::RwV3d d{v.x - centre.x, v.y - centre.y, v.z - centre.z};
+            EXPECT_NEAR(along(d, forward), 0.0f, 1e-4) << "sprite " << sprite << ": along the viewing direction";
+            lowRight = std::min(lowRight, along(d, right));
+            highRight = std::max(highRight, along(d, right));
+            lowUp = std::min(lowUp, along(d, up));
+            highUp = std::max(highUp, along(d, up));
+        }
+        EXPECT_NEAR(lowRight, -half, 1e-4) << "sprite " << sprite;
+        EXPECT_NEAR(highRight, half, 1e-4) << "sprite " << sprite;
+        EXPECT_NEAR(lowUp, -half, 1e-4) << "sprite " << sprite;
+        EXPECT_NEAR(highUp, half, 1e-4) << "sprite " << sprite;
     }
-    // The flash, half size 0.5 at the explosion's start, spans the camera's right and up axes.
-    float lowZ = 1e9f, highZ = -1e9f, lowX = 1e9f, highX = -1e9f;
-    for (const game::RwIm3DVertex& v : lists[1]) {
-        EXPECT_NEAR(v.y, flashCentre.y, 1e-4) << "nothing along the viewing direction";
-        lowX = std::min(lowX, v.x);
-        highX = std::max(highX, v.x);
-        lowZ = std::min(lowZ, v.z);
-        highZ = std::max(highZ, v.z);
-    }
-    EXPECT_NEAR(lowX, flashCentre.x - 0.5f, 1e-4);
-    EXPECT_NEAR(highX, flashCentre.x + 0.5f, 1e-4);
-    EXPECT_NEAR(lowZ, flashCentre.z - 0.5f, 1e-4);
-    EXPECT_NEAR(highZ, flashCentre.z + 0.5f, 1e-4);
     EXPECT_EQ(CountCalls(kIm3DEnd), 3u);
 }
