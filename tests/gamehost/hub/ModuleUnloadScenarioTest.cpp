@@ -50,6 +50,7 @@ ImageRange RangeOf(HMODULE module) {
 std::vector<std::uint32_t> EveryHookTarget() {
     std::vector<std::uint32_t> targets(std::begin(kHookSites), std::end(kHookSites));
     targets.insert(targets.end(), std::begin(kEngineOnlyHookSites), std::end(kEngineOnlyHookSites));
+    targets.insert(targets.end(), std::begin(kHubOnlyHookSites), std::end(kHubOnlyHookSites));
     return targets;
 }
 
@@ -79,10 +80,18 @@ protected:
         ASSERT_TRUE(lumvex_ && hub_ && vorthen_);
         for (int frame = 0; frame < 200 && Count(kHubReady) == 0; ++frame) RunFrame();
         ASSERT_EQ(Count(kHubReady), 1u);
-        for (std::uint32_t target : EveryHookTarget()) {
-            ASSERT_EQ(ModuleAt(PastRelays(JumpTarget(target))), hub_) << "the engine hooks last: " << std::hex << target;
-        }
+        AssertEveryHookLeadsIntoTheHub();
+        if (HasFatalFailure()) return;
         RunFrames(3);
+    }
+
+    // The hub hooks last, so every hook target leads into it first: the engine's, the menu input's
+    // and the inventory bridge's (taken since the game folder's executable holds the give-weapon
+    // routine's bytes). Without this, the unload's checks on them would have nothing to find.
+    void AssertEveryHookLeadsIntoTheHub() {
+        for (std::uint32_t target : EveryHookTarget()) {
+            ASSERT_EQ(ModuleAt(PastRelays(JumpTarget(target))), hub_) << "hook target " << std::hex << target;
+        }
     }
 
     // Unloads a module and checks that no event call site and no hook target leads into its image.
@@ -192,6 +201,8 @@ TEST_F(ModuleUnloadScenario, HubLoadedLastPutsEveryByteBack) {
     ASSERT_NE(hub_, nullptr);
     for (int frame = 0; frame < 200 && Count(kHubReady) == 0; ++frame) RunFrame();
     ASSERT_EQ(Count(kHubReady), 1u);
+    AssertEveryHookLeadsIntoTheHub();
+    if (HasFatalFailure()) return;
     ASSERT_NE(EngineOnlySiteBytes(), engineSites) << "the engine hooked";
 
     Unload(hub_);

@@ -1,5 +1,7 @@
 #include "tests/gamehost/image/GameImage.h"
 
+#include "game/Frontend.h"
+#include "game/GiveWeaponRoutine.h"
 #include "tests/gamehost/image/CodeBytes.h"
 #include "tests/gamehost/image/EngineHookedFunctions.h"
 #include "tests/gamehost/image/HookedGameFunctions.h"
@@ -18,6 +20,7 @@ const std::vector<std::uint32_t> kEventCallSites = {
 };
 
 const std::uint32_t kHookSites[8] = {0x742300, 0x73DB40, 0x73AEB0, 0x732F30, 0x5E7680, 0x5D5730, 0x58D7D0, 0x62A380};
+const std::uint32_t kHubOnlyHookSites[2] = {game::kFrontendProcess, game::kGiveWeaponRoutine};
 
 namespace {
 
@@ -177,6 +180,10 @@ std::vector<std::uint8_t> ReadBytes(std::uint32_t address, std::size_t count) {
 std::vector<std::uint8_t> SnapshotSites() {
     std::vector<std::uint8_t> all;
     for (std::uint32_t site : kHookSites) {
+        const auto b = ReadBytes(site, 8);
+        all.insert(all.end(), b.begin(), b.end());
+    }
+    for (std::uint32_t site : kHubOnlyHookSites) {
         const auto b = ReadBytes(site, 8);
         all.insert(all.end(), b.begin(), b.end());
     }

@@ -30,6 +30,9 @@ constexpr std::uint32_t kRenderWareShutdownSite = 0x53D910;
 
 // The hooked functions in the order of the modules' table.
 extern const std::uint32_t kHookSites[8];
+// The game functions that only the hub hooks, besides its engine's: the frontend's per-frame
+// routine (menu input) and the give-weapon routine (inventory bridge). The stand-in game places them.
+extern const std::uint32_t kHubOnlyHookSites[2];
 
 bool LayOutGameImage(Executable executable);
 
@@ -49,7 +52,8 @@ std::vector<std::uint32_t> ExpectedHookedResults();
 
 std::vector<std::uint8_t> ReadBytes(std::uint32_t address, std::size_t count);
 
-// Bytes of every hook site and event call site, to show that nothing was touched.
+// Bytes of every hook site, the hub's own included, and every event call site, to show that
+// nothing was touched.
 std::vector<std::uint8_t> SnapshotSites();
 
 std::uint32_t JumpTarget(std::uint32_t site);  // 0 unless the site starts with E9
