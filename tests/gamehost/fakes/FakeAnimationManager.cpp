@@ -71,9 +71,11 @@ std::int32_t FindBlock(const char* name) {
     return -1;
 }
 
-// Adds a loaded block whose animations are appended to the hierarchy table.
+// Adds a loaded block whose animations are appended to the hierarchy table. A block of that name
+// that is still loaded is left as it is, animations and all, as the game's loader leaves it.
 std::int32_t AddBlock(const std::string& name, const std::vector<std::pair<std::string, float>>& animations) {
     std::int32_t index = FindBlock(name.c_str());
+    if (index >= 0 && BlockLoaded(index)) return index;
     if (index < 0) index = BlocksInUse()++;
     auto* block = reinterpret_cast<std::uint8_t*>(game::AnimBlockAt(index));
     std::memset(block, 0, kBlockNameBytes);

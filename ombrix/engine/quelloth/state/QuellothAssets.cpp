@@ -46,6 +46,20 @@ bool IsPullDurationUsable(const QuellothState& s) {
     return std::isfinite(duration) && duration >= 0.05f && duration <= 10.0f;
 }
 
+// Takes the block now under the weapon's name as this state's, with one reference, when it holds
+// the victim clip as the weapon uses it; otherwise the fields stay set for the caller to judge.
+bool TakeNamedBlock(QuellothState& s, void* block) {
+    QuellothGame& game = CurrentQuellothGame();
+    s.animBlock = block;
+    s.animBlockIndex = game.FindBlockIndex(kQuellothBlockName);
+    s.pullHierarchy = block != nullptr ? game.FindAnimation(kQuellothPullName, block) : nullptr;
+    if (!IsQuellothAnimationValid() || !IsQuellothBlockLoaded() || !IsPullDurationUsable(s)) return false;
+    game.AddBlockReference(s.animBlockIndex);
+    s.blockReferenced = 1;
+    s.enabled = 1;
+    return true;
+}
+
 // Closes the file however the read ends, a failed allocation included.
 class OpenedFile {
 public:
@@ -104,6 +118,20 @@ bool LoadSteps(QuellothState& s, const wchar_t* folder) {
         s.blockReferenced = 0;
     }
     void* existing = game.FindBlock(kQuellothBlockName);
+    if (existing != nullptr && (existing == s.animBlock || s.animBlock == nullptr) &&
+        game::ByteAt(existing, game::anim_block::kLoaded) != 0) {
+        // The game's loader does not load over a block that is still loaded, so the one under the
+        // weapon's name is taken as it is: this state's own, or the one a hub loaded earlier in this
+        // process left behind. Without a usable victim clip it is someone else's.
+        void* kept = s.animBlock;
+        const std::int32_t keptIndex = s.animBlockIndex;
+        if (TakeNamedBlock(s, existing)) return true;
+        s.animBlock = kept;
+        s.animBlockIndex = keptIndex;
+        s.pullHierarchy = nullptr;
+        s.lastError = kNameInUse;
+        return false;
+    }
     if (existing != nullptr && existing != s.animBlock) {
         s.lastError = kNameInUse;
         return false;
@@ -119,15 +147,7 @@ bool LoadSteps(QuellothState& s, const wchar_t* folder) {
         s.lastError = kStream;
         return false;
     }
-    s.animBlock = game.FindBlock(kQuellothBlockName);
-    s.animBlockIndex = game.FindBlockIndex(kQuellothBlockName);
-    s.pullHierarchy = s.animBlock != nullptr ? game.FindAnimation(kQuellothPullName, s.animBlock) : nullptr;
-    if (IsQuellothAnimationValid() && IsQuellothBlockLoaded() && IsPullDurationUsable(s)) {
-        game.AddBlockReference(s.animBlockIndex);
-        s.blockReferenced = 1;
-        s.enabled = 1;
-        return true;
-    }
+    if (TakeNamedBlock(s, game.FindBlock(kQuellothBlockName))) return true;
     s.lastError = kNotLoaded;
     return false;
 }

@@ -205,20 +205,47 @@ TEST_F(QuellothLoad, ARefusedClipLengthStaysRefused) {
     }
 }
 
+// A block that stays loaded is never loaded over: while it fails validation it is refused under its
+// name, and once it validates again it is taken back, each time without the file or the loader.
 TEST_F(QuellothLoad, ABlockThatStopsValidatingGivesItsReferenceBackAndIsTakenAgain) {
     ASSERT_TRUE(Load());
     ASSERT_EQ(game.BlockReferences("quellothit"), 1);
     void* block = game.BlockNamed("quellothit");
     game::FieldAt<std::int32_t>(block, 0x18) = 2;  // no longer the one hierarchy it had
-    game.streamOpens = false;
-    EXPECT_FALSE(Load());
-    EXPECT_STREQ(Error(), "Cannot open Quelloth animation stream.");
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        EXPECT_FALSE(Load()) << attempt;
+        EXPECT_STREQ(Error(), "Quelloth victim animation name is already in use.") << attempt;
+    }
     EXPECT_EQ(game.BlockReferences("quellothit"), 0);
     EXPECT_EQ(game.removeReferenceCalls, 1);
-    game.streamOpens = true;
+    game::FieldAt<std::int32_t>(block, 0x18) = 1;
     EXPECT_TRUE(Load()) << Error();
     EXPECT_EQ(game.BlockReferences("quellothit"), 1);
     EXPECT_EQ(ombrix::TheQuellothState().enabled, 1);
+    EXPECT_EQ(game.fileOpens, 1);
+    EXPECT_EQ(game.loadCalls, 1);
+
+    // Only a block that the game dropped is loaded again.
+    ombrix::UnloadQuelloth();
+    game::ByteAt(block, 0x10) = 0;
+    EXPECT_TRUE(Load()) << Error();
+    EXPECT_EQ(game.loadCalls, 2);
+    EXPECT_EQ(game.BlockReferences("quellothit"), 1);
+}
+
+// A hub loaded again in the same process finds the block that its earlier instance left loaded.
+TEST_F(QuellothLoad, AFreshStateTakesTheBlockAnEarlierOneLeftLoaded) {
+    ASSERT_TRUE(Load());
+    ombrix::UnloadQuelloth();
+    FakeQuellothGame::StartStateAfresh();
+    ASSERT_TRUE(Load()) << Error();
+    const ombrix::QuellothState& s = ombrix::TheQuellothState();
+    EXPECT_EQ(s.animBlockIndex, game.FindBlockIndex("quellothit"));
+    EXPECT_EQ(s.pullHierarchy, game.FindAnimation("quelloth_pull", game.BlockNamed("quellothit")));
+    EXPECT_EQ(s.enabled, 1);
+    EXPECT_EQ(game.BlockReferences("quellothit"), 1);
+    EXPECT_EQ(game.fileOpens, 1);
+    EXPECT_EQ(game.loadCalls, 1);
 }
 
 TEST_F(QuellothLoad, TheFileIsClosedWhenReadingItThrows) {
