@@ -178,10 +178,13 @@ TEST_F(QuellothPortalScenario, AHeldVehicleStopsAndMovesOnWhenTheOwnerDies) {
 }
 
 // The hub unloaded while its portal holds a vehicle and pulls a ped (the hub was loaded last, so
-// its own unload puts the game's code back): the vehicle drives on, no reference node, animation
-// callback or block reference of the portal is left behind, and the game runs on.
+// its own unload puts the game's code back): the vehicle drives on, no reference node (on the
+// vehicle, the ped or the portal's owner), animation callback or block reference of the portal is
+// left behind, and the game runs on.
 TEST_F(QuellothPortalScenario, UnloadingTheHubLeavesNothingOfThePortalBehind) {
     if (!EquipQuelloth(L"quelloth-hub-unloaded")) return;
+    game::CPed* owner = PlayerPed();
+    const std::uint32_t ownerNodes = References(owner);
     OpenPortal();
     if (HasFatalFailure()) return;
     void* vehicle = AddDrivingVehicle(Beside(-1.5f, 1.94f));
@@ -202,6 +205,17 @@ TEST_F(QuellothPortalScenario, UnloadingTheHubLeavesNothingOfThePortalBehind) {
     const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + static_cast<std::uintptr_t>(dos->e_lfanew));
     const std::uintptr_t end = base + nt->OptionalHeader.SizeOfImage;
     const auto intoHub = [&](std::uint32_t word) { return word >= base && word < end; };
+    // Nodes whose variable lies in the hub's image: the game would write through them once it is gone.
+    const auto nodesIntoHub = [&](const void* entity) {
+        std::uint32_t n = 0;
+        for (const void* node = game::PointerAt<const void>(entity, game::entity::kReferences); node != nullptr;
+             node = game::PointerAt<const void>(node, game::reference_node::kNext)) {
+            n += intoHub(game::FieldValue<std::uint32_t>(node, game::reference_node::kVariable)) ? 1 : 0;
+        }
+        return n;
+    };
+    ASSERT_EQ(References(owner), ownerNodes + 1) << "the portal holds its owner";
+    ASSERT_EQ(nodesIntoHub(owner), 1u);
     ASSERT_TRUE(FreeLibrary(hub_));
     hub_ = nullptr;
 
@@ -209,6 +223,8 @@ TEST_F(QuellothPortalScenario, UnloadingTheHubLeavesNothingOfThePortalBehind) {
     EXPECT_EQ(game::FieldValue<std::uint32_t>(vehicle, game::vehicle::kStatus), 1u);
     EXPECT_EQ(References(vehicle), 0u);
     EXPECT_EQ(References(victim), 0u);
+    EXPECT_EQ(References(owner), ownerNodes);
+    EXPECT_EQ(nodesIntoHub(owner), 0u);
     for (game::CAnimBlendAssociation* a : Associations(clump)) {
         EXPECT_FALSE(intoHub(game::FieldValue<std::uint32_t>(a, game::anim_association::kFinishCallback)));
         EXPECT_FALSE(intoHub(game::FieldValue<std::uint32_t>(a, game::anim_association::kCallbackData)));
