@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "game/CallingConventions.h"
+#include "game/FieldAccess.h"
 
 namespace game {
 
@@ -25,6 +26,10 @@ inline constexpr std::uint32_t kFlags = 0x40;        // four bytes
 namespace intelligence {
 inline constexpr std::uint32_t kEventGroup = 0x68;   // CEventGroup, inside the intelligence
 }  // namespace intelligence
+
+inline CEventGroup* EventGroupOf(void* pedIntelligence) {
+    return &FieldAt<CEventGroup>(pedIntelligence, intelligence::kEventGroup);
+}
 
 inline void ConstructDamageEvent(void* event, CEntity* source, std::uint32_t timeMs, std::uint32_t weaponType,
                                  std::uint32_t bodyPart, std::uint8_t direction, bool a, bool b) {

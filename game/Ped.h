@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "game/CallingConventions.h"
+#include "game/FieldAccess.h"
 #include "game/Pool.h"
 #include "game/RenderWare.h"
 
@@ -47,6 +48,15 @@ namespace intelligence {
 inline constexpr std::uint32_t kTaskManager = 0x04;  // CTaskManager, inside the intelligence
 inline constexpr std::int32_t kSecondaryTaskPartialAnim = 4;  // the task manager's secondary slot
 }  // namespace intelligence
+
+inline CTaskManager* TaskManagerOf(void* pedIntelligence) {
+    return &FieldAt<CTaskManager>(pedIntelligence, intelligence::kTaskManager);
+}
+// The task manager of a ped's intelligence, or null while the ped has none.
+inline CTaskManager* PedTaskManager(const void* ped) {
+    void* pedIntelligence = PointerAt<void>(ped, ped::kIntelligence);
+    return pedIntelligence != nullptr ? TaskManagerOf(pedIntelligence) : nullptr;
+}
 
 namespace use_gun_task {
 inline constexpr std::uint32_t kFinished = 0x08;     // uint8

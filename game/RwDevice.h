@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "game/CallingConventions.h"
+#include "game/FieldAccess.h"
 
 namespace game {
 
@@ -27,7 +28,7 @@ inline Fn RwDeviceFunction(std::uint32_t offset) {
     const std::uintptr_t globals = *reinterpret_cast<const volatile std::uint32_t*>(
         static_cast<std::uintptr_t>(kRwEngineInstance));
     if (globals == 0) return nullptr;
-    return *reinterpret_cast<Fn const*>(globals + kRwGlobalsDevice + offset);
+    return FieldAt<Fn>(reinterpret_cast<const void*>(globals), kRwGlobalsDevice + offset);
 }
 
 // Render states (RwRenderState) and values.

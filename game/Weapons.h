@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "game/CallingConventions.h"
+#include "game/FieldAccess.h"
 #include "game/GiveWeaponRoutine.h"
 #include "game/Ped.h"
 
@@ -39,8 +40,7 @@ inline constexpr std::uint32_t kWeaponStateFiring = 1;
 inline constexpr std::uint32_t kWeaponStateReloading = 2;
 
 inline WeaponSlot* PedWeaponSlot(CPed* ped, std::uint32_t slot) {
-    return reinterpret_cast<WeaponSlot*>(reinterpret_cast<std::uint8_t*>(ped) + ped::kWeaponSlots +
-                                         slot * ped::kWeaponSlotSize);
+    return &FieldAt<WeaponSlot>(ped, ped::kWeaponSlots + slot * ped::kWeaponSlotSize);
 }
 
 // Gives a weapon with ammunition; answers the slot it went into.
@@ -62,10 +62,10 @@ inline void SetCurrentWeaponSlot(CPed* ped, std::int32_t slot) {
 }
 
 inline std::int32_t WeaponInfoSlot(const CWeaponInfo* info) {
-    return *reinterpret_cast<const std::int32_t*>(reinterpret_cast<const std::uint8_t*>(info) + weapon_info::kSlot);
+    return FieldAt<std::int32_t>(info, weapon_info::kSlot);
 }
 inline std::int32_t WeaponInfoModel(const CWeaponInfo* info) {
-    return *reinterpret_cast<const std::int32_t*>(reinterpret_cast<const std::uint8_t*>(info) + weapon_info::kModel);
+    return FieldAt<std::int32_t>(info, weapon_info::kModel);
 }
 
 }  // namespace game
@@ -76,6 +76,6 @@ inline constexpr std::uint32_t kClipSize = 0x20;  // int16
 }  // namespace weapon_info
 
 inline std::int16_t WeaponInfoClipSize(const CWeaponInfo* info) {
-    return *reinterpret_cast<const std::int16_t*>(reinterpret_cast<const std::uint8_t*>(info) + weapon_info::kClipSize);
+    return FieldAt<std::int16_t>(info, weapon_info::kClipSize);
 }
 }  // namespace game

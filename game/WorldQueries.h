@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "game/CallingConventions.h"
+#include "game/FieldAccess.h"
 #include "game/Ped.h"
 #include "game/RenderWare.h"
 
@@ -56,9 +57,8 @@ inline void SetIgnoreEntity(CEntity* ignored) {
 
 // The matrix position, or the placement's when the entity has no matrix.
 inline RwV3d EntityPosition(const CEntity* e) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(e);
-    const RwMatrix* matrix = *reinterpret_cast<RwMatrix* const*>(bytes + entity::kMatrix);
-    return matrix != nullptr ? matrix->pos : *reinterpret_cast<const RwV3d*>(bytes + entity::kPlacementPosition);
+    const RwMatrix* matrix = FieldAt<RwMatrix*>(e, entity::kMatrix);
+    return matrix != nullptr ? matrix->pos : FieldAt<RwV3d>(e, entity::kPlacementPosition);
 }
 
 // The entity the next line test skips, to be put back after a test that set its own.

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "game/FieldAccess.h"
 #include "game/GameState.h"
 #include "slotweapon/runtime/Runtime.h"
 #include "slotweapon/runtime/RuntimeText.h"
@@ -35,9 +36,8 @@ slotweapon::InputGateView ReadGate(const Runtime& rt, game::CPed* player, bool f
     const game::CPad* pad = game::GetPad(game::ReadGame<std::int8_t>(game::kPlayerInFocus));
     view.padExists = pad != nullptr;
     if (pad != nullptr) {
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(pad);
-        view.padDisableControls = *reinterpret_cast<const std::uint16_t*>(bytes + game::pad::kDisablePlayerControls);
-        view.padLocked = bytes[game::pad::kControlsLocked];
+        view.padDisableControls = game::FieldAt<std::uint16_t>(pad, game::pad::kDisablePlayerControls);
+        view.padLocked = game::ByteAt(pad, game::pad::kControlsLocked);
     }
     view.userPause = game::ReadGame<std::uint8_t>(game::kUserPause);
     view.codePause = game::ReadGame<std::uint8_t>(game::kCodePause);
@@ -74,8 +74,7 @@ void Runtime::Update() {
             Unequip(true, false);
         } else {
             const game::WeaponSlot* slot = CarrierSlotOf(carrier);
-            const std::uint32_t current =
-                *(reinterpret_cast<const std::uint8_t*>(carrier) + game::ped::kActiveWeaponSlot);
+            const std::uint32_t current = game::ByteAt(carrier, game::ped::kActiveWeaponSlot);
             if (slotweapon::DecideHolster(true, false, current, slot->type, kProfile) ==
                 slotweapon::HolsterCheck::PutAwayKeepSlot) {
                 Unequip(true, true);

@@ -79,8 +79,7 @@ bool DummyAccepted(const std::uint8_t* bytes, const AirBlastFalloff& falloff) {
     const auto* model = static_cast<const std::uint8_t*>(
         game::ModelInfoAt(game::FieldAt<std::int16_t>(dummy, game::entity::kModelIndex)));
     if (model == nullptr) return false;
-    std::int16_t infoIndex;
-    std::memcpy(&infoIndex, model + game::model_info::kObjectInfoIndex, sizeof infoIndex);
+    const auto infoIndex = game::FieldValue<std::int16_t>(model, game::model_info::kObjectInfoIndex);
     if (infoIndex < 0 || infoIndex >= game::kObjectInfoCount) return false;
     auto* info = reinterpret_cast<std::uint8_t*>(game::kObjectInfoTable + static_cast<std::uint32_t>(infoIndex) *
                                                                              game::kObjectInfoSize);
@@ -274,11 +273,10 @@ bool AirBlast::QueuePedDamage(float* health, float* armour, const AirBlastFallof
     game::FieldAt<float>(event, game::event_damage::kHealthLoss) = h;
     game::FieldAt<float>(event, game::event_damage::kArmourLoss) = a;
     const std::uint8_t flags[4] = {1, 0, 1, 0};
-    std::memcpy(event + game::event_damage::kFlags, flags, sizeof flags);
+    std::memcpy(&game::ByteAt(event, game::event_damage::kFlags), flags, sizeof flags);
     game::FieldAt<std::uint8_t>(event, game::event_damage::kTakesAll) = 1;
 
-    auto* intelligence = game::FieldAt<std::uint8_t*>(ped, game::ped::kIntelligence);
-    auto* group = reinterpret_cast<game::CEventGroup*>(intelligence + game::intelligence::kEventGroup);
+    game::CEventGroup* group = game::EventGroupOf(game::FieldAt<void*>(ped, game::ped::kIntelligence));
     const bool taken = game::AddEvent(group, event, true) != nullptr;
     game::DestroyEventInPlace(event);
     if (!taken) return false;
@@ -322,8 +320,7 @@ bool AirBlast::DamageVehicle(game::CPed* carrier, const Vec3& muzzle, std::int32
             const std::int32_t part = VehiclePartFacing(muzzle, matrix->pos, matrix->up);
             const std::uint32_t partOffset =
                 part == game::vehicle::kBonnet ? game::vehicle::kBonnetPart : game::vehicle::kBootPart;
-            auto* manager = reinterpret_cast<game::CDamageManager*>(static_cast<std::uint8_t*>(vehicle) +
-                                                                    game::vehicle::kDamageManager);
+            auto* manager = &game::FieldAt<game::CDamageManager>(vehicle, game::vehicle::kDamageManager);
             if (game::FieldAt<void*>(vehicle, partOffset) != nullptr && game::GetDoorStatus(manager, part) == 0) {
                 game::SetDoorStatus(manager, part, 1);
                 game::SetDoorDamage(AsEntity(vehicle), part, true);

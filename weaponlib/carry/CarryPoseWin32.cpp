@@ -39,9 +39,8 @@ CarryPedReadiness ReadReadiness(game::CPed* ped) {
     r.hasIntelligence = intelligence != nullptr;
     r.holdsObject = game::GetEntityThatThisPedIsHolding(ped) != nullptr;
     if (intelligence) {
-        auto* manager = reinterpret_cast<game::CTaskManager*>(reinterpret_cast<std::uintptr_t>(intelligence) +
-                                                              game::intelligence::kTaskManager);
-        r.hasSecondaryTask = game::GetTaskSecondary(manager, game::intelligence::kSecondaryTaskPartialAnim) != nullptr;
+        r.hasSecondaryTask = game::GetTaskSecondary(game::TaskManagerOf(intelligence),
+                                                    game::intelligence::kSecondaryTaskPartialAnim) != nullptr;
     }
     r.pedState = game::FieldAt<std::int32_t>(ped, game::ped::kPedState);
     return r;

@@ -83,9 +83,7 @@ std::uint32_t WeaponTypeInSlot(const game::CPed* ped, std::uint32_t slot) {
 }
 game::CEntity* HeldEntity(game::CPed* ped) { return game::GetEntityThatThisPedIsHolding(ped); }
 game::CTask* SecondaryTask(game::CPedIntelligence* intelligence, std::int32_t slot) {
-    auto* manager = reinterpret_cast<game::CTaskManager*>(reinterpret_cast<std::uint8_t*>(intelligence) +
-                                                          game::intelligence::kTaskManager);
-    return game::GetTaskSecondary(manager, slot);
+    return game::GetTaskSecondary(game::TaskManagerOf(intelligence), slot);
 }
 game::CTaskSimpleUseGun* GunTask(game::CPedIntelligence* intelligence) { return game::GetTaskUseGun(intelligence); }
 std::uint8_t WeaponSkill(game::CPed* ped, std::uint32_t type) { return game::GetWeaponSkill(ped, type); }

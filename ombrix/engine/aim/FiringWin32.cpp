@@ -98,18 +98,17 @@ bool WeaponRuntime::ComputeAimTarget(game::CEntity* entity, const game::RwV3d* p
     game::RwV3d source{};
     game::RwV3d aim{};
     game::Find3rdPersonCamTargetVector(camera, kAimRange, muzzle, &source, &aim);
-    const auto* cameraBytes = reinterpret_cast<const std::uint8_t*>(camera);
 
     AimTargetInput in;
     in.id = Id();
     in.cameraSource = ToVector(source);
     in.cameraTarget = ToVector(aim);
-    in.cameraMode = cameraBytes[game::camera::kActiveMode];
+    in.cameraMode = game::ByteAt(camera, game::camera::kActiveMode);
     const float nan = std::numeric_limits<float>::quiet_NaN();
     in.activeModeSource = {nan, nan, nan};
     if (in.cameraMode <= kMaxAimingCameraMode) {
-        in.activeModeSource = ToVector(*reinterpret_cast<const game::RwV3d*>(
-            cameraBytes + game::camera::kModeSources + game::camera::kModeStride * in.cameraMode));
+        in.activeModeSource = ToVector(game::FieldAt<game::RwV3d>(
+            camera, game::camera::kModeSources + game::camera::kModeStride * in.cameraMode));
     }
     in.hasEntity = entity != nullptr;
     if (in.hasEntity) in.entityPosition = ToVector(game::EntityPosition(entity));

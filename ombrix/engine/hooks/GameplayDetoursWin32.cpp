@@ -155,7 +155,7 @@ std::uint32_t GAME_THISCALL PedSaveDetour(game::CPed* ped) {
             game::WeaponSlot* slot = LiveHostSlot(*r);
             if (slot == nullptr) return original();
             r->PreservePickedUpRounds();
-            auto* currentSlot = reinterpret_cast<std::uint8_t*>(ped) + game::ped::kActiveWeaponSlot;
+            std::uint8_t* currentSlot = &game::ByteAt(ped, game::ped::kActiveWeaponSlot);
             const game::WeaponSlot kept = *slot;
             const std::uint8_t keptCurrent = *currentSlot;
             r->equipped = 0;

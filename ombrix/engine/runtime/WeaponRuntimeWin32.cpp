@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "game/FieldAccess.h"
 #include "game/GameState.h"
 #include "game/RenderWare.h"
 #include "game/Streaming.h"
@@ -90,8 +91,7 @@ bool WeaponRuntime::Equip(bool refill) {
     if (info == nullptr || game::WeaponInfoSlot(info) != static_cast<std::int32_t>(descriptor->hostSlot)) return false;
 
     game::WeaponSlot* slot = game::PedWeaponSlot(ped, descriptor->hostSlot);
-    const auto* pedBytes = reinterpret_cast<const std::uint8_t*>(ped);
-    saved = SavedWeapon{slot->type, slot->clip, slot->total, pedBytes[game::ped::kActiveWeaponSlot]};
+    saved = SavedWeapon{slot->type, slot->clip, slot->total, game::ByteAt(ped, game::ped::kActiveWeaponSlot)};
 
     const auto model = static_cast<std::int32_t>(descriptor->modelId);
     StreamModel(model);
@@ -133,8 +133,8 @@ void WeaponRuntime::Holster(bool restore, bool keepCurrentSlot) {
         game::WeaponSlot* slot = LiveHostSlot(*this);
         equipped = 0;
         if (slot != nullptr) {
-            const auto* pedBytes = reinterpret_cast<const std::uint8_t*>(owner);
-            const std::uint32_t select = keepCurrentSlot ? pedBytes[game::ped::kActiveWeaponSlot] : saved.activeSlot;
+            const std::uint32_t select =
+                keepCurrentSlot ? game::ByteAt(owner, game::ped::kActiveWeaponSlot) : saved.activeSlot;
             game::ClearWeapon(owner, descriptor->hostWeaponType);
             if (saved.type != 0) {
                 const game::CWeaponInfo* info = game::GetWeaponInfo(saved.type, 0);

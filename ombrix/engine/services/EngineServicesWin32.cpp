@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include "game/FieldAccess.h"
 #include "game/Font.h"
 #include "game/GameState.h"
 #include "game/RenderWare.h"
@@ -53,8 +54,7 @@ bool GetWeaponState(std::uint32_t index, weaponlib::WeaponStateV1* state) {
         if (state == nullptr || !weaponHooksInstalled || r == nullptr) return false;
         state->available = WeaponAvailable(*r) ? 1u : 0u;
         state->active = r->equipped && IsLivePlayerPed(r->owner) &&
-                                reinterpret_cast<const std::uint8_t*>(r->owner)[game::ped::kActiveWeaponSlot] ==
-                                    r->descriptor->hostSlot
+                                game::ByteAt(r->owner, game::ped::kActiveWeaponSlot) == r->descriptor->hostSlot
                             ? 1u
                             : 0u;
         r->FillAmmunitionState(*state, IconRaster(*r));

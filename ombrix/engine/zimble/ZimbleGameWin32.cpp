@@ -45,17 +45,10 @@ void ReadPed(game::CPed* ped, std::int32_t handle, ZimblePed& out) {
     out.taskSlot0 = nullptr;
     out.taskSlot1 = nullptr;
     if (intelligence != nullptr) {
-        auto* manager = static_cast<std::uint8_t*>(intelligence) + game::intelligence::kTaskManager;
+        game::CTaskManager* manager = game::TaskManagerOf(intelligence);
         out.taskSlot0 = game::FieldAt<void*>(manager, game::task_manager::kPrimarySlot0);
         out.taskSlot1 = game::FieldAt<void*>(manager, game::task_manager::kPrimarySlot1);
     }
-}
-
-game::CTaskManager* TaskManagerOf(game::CPed* ped) {
-    void* intelligence = game::FieldAt<void*>(ped, game::ped::kIntelligence);
-    if (intelligence == nullptr) return nullptr;
-    return reinterpret_cast<game::CTaskManager*>(static_cast<std::uint8_t*>(intelligence) +
-                                                 game::intelligence::kTaskManager);
 }
 
 void* TakeEvent(void* pool) { return game::TakeEventPoolEntry(static_cast<game::EventPool*>(pool)); }
@@ -139,7 +132,7 @@ void* ZimbleGameWin32::NewGoToTask(const game::RwV3d& point) {
 }
 
 void ZimbleGameWin32::SetTaskSlot1(game::CPed* ped, void* task) {
-    game::CTaskManager* manager = TaskManagerOf(ped);
+    game::CTaskManager* manager = game::PedTaskManager(ped);
     if (manager != nullptr) game::SetPrimaryTask(manager, static_cast<game::CTask*>(task), 1, false);
 }
 

@@ -1,7 +1,6 @@
 #include "ombrix/hub/controller/PlayerReady.h"
 
-#include <cstring>
-
+#include "game/FieldAccess.h"
 #include "game/Ped.h"
 #include "weaponlib/guards/PoolSlot.h"
 
@@ -11,11 +10,8 @@ bool IsPlayerReadyFrom(const PlayerReadyInputs& inputs) {
     if (inputs.ped == nullptr || inputs.pedPool == nullptr) return false;
     // Only the start of a live slot is a ped: an address a few bytes into a slot is not.
     if (!weaponlib::IsLivePedPoolSlot(*inputs.pedPool, static_cast<const game::CPed*>(inputs.ped))) return false;
-    const auto* ped = static_cast<const std::uint8_t*>(inputs.ped);
-    float health = 0;
-    std::memcpy(&health, ped + game::ped::kHealth, sizeof health);
-    if (!(health > 0.0f)) return false;
-    if ((ped[game::ped::kStateFlags46D] & 0x01) != 0) return false;
+    if (!(game::FieldValue<float>(inputs.ped, game::ped::kHealth) > 0.0f)) return false;
+    if ((game::ByteAt(inputs.ped, game::ped::kStateFlags46D) & 0x01) != 0) return false;
     for (std::uint8_t b : inputs.blockingBytes) {
         if (b != 0) return false;
     }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "game/FieldAccess.h"
 #include "game/Frontend.h"
 #include "game/GameState.h"
 #include "game/PlayerInput.h"
@@ -27,23 +28,24 @@ kit::InlineHook& menuInputHook = *[] {
 
 namespace {
 
-std::int16_t* EscapeWord(std::uint32_t record) {
-    return reinterpret_cast<std::int16_t*>(static_cast<std::uintptr_t>(record + game::kKeyboardEscape));
+std::int16_t& EscapeWord(std::uint32_t record) {
+    return game::FieldAt<std::int16_t>(reinterpret_cast<void*>(static_cast<std::uintptr_t>(record)),
+                                       game::kKeyboardEscape);
 }
 
 std::uint32_t GAME_THISCALL MenuInputDetour(void* frontend) {
     try {
-        const bool escapeDown = (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0 || *EscapeWord(game::kKeyboardStateNew) != 0;
+        const bool escapeDown = (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0 || EscapeWord(game::kKeyboardStateNew) != 0;
         if (LatchEscape(IsHubMenuActive(), escapeDown)) {
-            *EscapeWord(game::kKeyboardStateNew) = 0;
-            *EscapeWord(game::kKeyboardStateOld) = 0;
+            EscapeWord(game::kKeyboardStateNew) = 0;
+            EscapeWord(game::kKeyboardStateOld) = 0;
         }
         CloseMenusWhenPlayerGone();
     } catch (...) {
     }
     const std::uint32_t result = menuInputHook.CallThiscall<std::uint32_t>(frontend);
     try {
-        const bool frontendActive = static_cast<const std::uint8_t*>(frontend)[game::kFrontendMenuActive] != 0;
+        const bool frontendActive = game::ByteAt(frontend, game::kFrontendMenuActive) != 0;
         SetWeaponAudioPaused(EngineAudioPausedFor(game::ReadGame<std::uint8_t>(game::kUserPause) != 0,
                                                   game::ReadGame<std::uint8_t>(game::kCodePause) != 0, frontendActive,
                                                   Ports().isGameInFront()));

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "game/FieldAccess.h"
 #include "game/GameState.h"
 #include "game/PlayerInput.h"
 #include "ombrix/engine/inventory/InventoryBridge.h"
@@ -28,9 +29,10 @@ namespace {
 
 PadView PlayerPad() {
     const std::int32_t player = game::ReadGame<std::int8_t>(game::kPlayerInFocus);
-    auto* pad = reinterpret_cast<std::uint8_t*>(game::GetPad(player));
+    game::CPad* pad = game::GetPad(player);
     if (pad == nullptr) return {};
-    return {reinterpret_cast<std::uint16_t*>(pad + game::pad::kDisablePlayerControls), pad[game::pad::kControlsLocked]};
+    return {&game::FieldAt<std::uint16_t>(pad, game::pad::kDisablePlayerControls),
+            game::ByteAt(pad, game::pad::kControlsLocked)};
 }
 
 bool InstallBridge() {

@@ -94,11 +94,9 @@ bool RaisePedDamage(const VardelPedDamageEvent& e) {
     game::FieldAt<float>(event, game::event_damage::kHealthLoss) = e.healthLoss;
     game::FieldAt<float>(event, game::event_damage::kArmourLoss) = e.armourLoss;
     const std::uint8_t flags[4] = {static_cast<std::uint8_t>(e.lethal ? 1 : 0), 0, 1, 0};
-    std::memcpy(event + game::event_damage::kFlags, flags, sizeof flags);
+    std::memcpy(&game::ByteAt(event, game::event_damage::kFlags), flags, sizeof flags);
     game::ByteAt(event, game::event_damage::kTakesAll) = 1;
-    auto* group = reinterpret_cast<game::CEventGroup*>(static_cast<std::uint8_t*>(Intelligence(e.ped)) +
-                                                       game::intelligence::kEventGroup);
-    const bool taken = game::AddEvent(group, event, true) != nullptr;
+    const bool taken = game::AddEvent(game::EventGroupOf(Intelligence(e.ped)), event, true) != nullptr;
     game::DestroyEventInPlace(event);
     return taken;
 }

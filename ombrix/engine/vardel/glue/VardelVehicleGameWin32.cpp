@@ -15,13 +15,6 @@ namespace ombrix {
 
 namespace {
 
-game::CTaskManager* TaskManager(void* ped) {
-    void* intelligence = game::PointerAt<void>(ped, game::ped::kIntelligence);
-    return intelligence != nullptr ? reinterpret_cast<game::CTaskManager*>(static_cast<std::uint8_t*>(intelligence) +
-                                                                            game::intelligence::kTaskManager)
-                                   : nullptr;
-}
-
 game::CEntity* AsEntity(void* entity) { return static_cast<game::CEntity*>(entity); }
 game::CEntity** AsSlot(void** slot) { return reinterpret_cast<game::CEntity**>(slot); }
 
@@ -33,7 +26,7 @@ const VardelVehicleGame kVehicleGame = {
     [](void*) { return game::TakeTaskBlock(game::leave_car_task::kObjectSize); },
     [](void*, void* task) { game::GiveTaskBlock(task); },
     [](void* ped, std::int32_t slot, std::int32_t type) -> void* {
-        game::CTaskManager* manager = TaskManager(ped);
+        game::CTaskManager* manager = game::PedTaskManager(ped);
         return manager != nullptr ? game::FindTaskByType(manager, slot, type) : nullptr;
     },
     [](void* vehicle, void* ped) -> void* {
@@ -44,7 +37,7 @@ const VardelVehicleGame kVehicleGame = {
     },
     [](void* task) { game::DestroyTask(static_cast<game::CTask*>(task)); },
     [](void* ped, void* task) {
-        if (game::CTaskManager* manager = TaskManager(ped)) {
+        if (game::CTaskManager* manager = game::PedTaskManager(ped)) {
             game::SetPrimaryTask(manager, static_cast<game::CTask*>(task), 2, false);
         }
     },
