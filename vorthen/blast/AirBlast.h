@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "game/Ped.h"
+#include "game/Pool.h"
 #include "vorthen/blast/AirBlastCandidates.h"
 #include "vorthen/blast/AirBlastTypes.h"
 
@@ -23,6 +24,11 @@ struct EntityPoolView {
     const std::int8_t* flags = nullptr;
     std::int32_t size = 0;
     std::uint32_t entrySize = 0;
+
+    // The same pool as the shared pool-handle helpers take it.
+    game::Pool AsPool() const {
+        return {const_cast<std::uint8_t*>(objects), const_cast<std::int8_t*>(flags), size};
+    }
 };
 
 // What the game tells of an entity's collision model; ok is false without one.

@@ -3,6 +3,7 @@
 #include "game/FieldAccess.h"
 #include "game/Physical.h"
 #include "vorthen/blast/AirBlast.h"
+#include "weaponlib/guards/PoolSlot.h"
 
 namespace vorthen {
 
@@ -23,8 +24,7 @@ void AirBlast::CollectPoolCandidates(const EntityPoolView& pool, std::uint8_t ki
             __builtin_prefetch(ahead);
             __builtin_prefetch(ahead + game::entity::kArea);
         }
-        const std::int8_t flag = pool.flags[i];
-        if (flag < 0) continue;
+        if (pool.flags[i] < 0) continue;
         const std::uint8_t* entity = pool.objects + static_cast<std::size_t>(i) * pool.entrySize;
         if (entity == scan.carrier) continue;
         if (game::FieldValue<std::uint8_t>(entity, game::entity::kFlags1D) & game::entity::kFlagRemoveFromWorld) continue;
@@ -41,7 +41,7 @@ void AirBlast::CollectPoolCandidates(const EntityPoolView& pool, std::uint8_t ki
         if (scan.accept != nullptr && !scan.accept(entity, falloff)) continue;
         AirBlastCandidate candidate;
         candidate.kind = kind;
-        candidate.reference = PoolReference(i, flag);
+        candidate.reference = weaponlib::PoolHandleAt(pool.AsPool(), i);
         candidate.distance = falloff.distance;
         candidate.falloff = falloff;
         list.Add(candidate);

@@ -25,7 +25,7 @@ struct AirBlastFalloff {
 
 struct AirBlastCandidate {
     std::uint8_t kind = kPersonKind;
-    std::int32_t reference = -1;  // pool index x 256 + the slot's flag byte
+    std::int32_t reference = -1;  // pool handle: pool index x 256 + the slot's flag byte
     float distance = 0.0f;        // the sort key
     AirBlastFalloff falloff;
 };
@@ -44,11 +44,5 @@ struct AirBlastStats {
 inline constexpr const char* kAirBlastStatsFormat =
     "Air blast: peds=%u vehicles=%u objects=%u blocked=%u candidates=%u; pedCandidates=%u pedPhysicalSkipped=%u "
     "pedDamageDeferred=%u.";
-
-// A pooled reference: the slot index and the slot's flag byte, so that a slot reused by another
-// entity no longer resolves.
-inline std::int32_t PoolReference(std::int32_t index, std::int8_t flag) {
-    return index * 256 + static_cast<std::uint8_t>(flag);
-}
 
 }  // namespace vorthen

@@ -46,8 +46,7 @@ bool Usable(const EntityPoolView& pool) { return pool.objects != nullptr && pool
 
 // The entity a reference names, when its slot still holds it.
 void* Resolve(const EntityPoolView& pool, std::int32_t reference) {
-    const game::Pool view{const_cast<std::uint8_t*>(pool.objects), const_cast<std::int8_t*>(pool.flags), pool.size};
-    return weaponlib::ResolvePoolHandle(view, pool.entrySize, reference);
+    return weaponlib::ResolvePoolHandle(pool.AsPool(), pool.entrySize, reference);
 }
 
 bool AboutToBeRemoved(void* entity) {

@@ -30,11 +30,13 @@ std::int32_t PoolHandleOf(const game::Pool& pool, std::uint32_t entrySize, const
     return PoolHandleAt(pool, PoolEntryIndex(pool.objects, pool.size, entrySize, address));
 }
 
+std::int32_t PoolHandleIndex(std::int32_t handle) { return handle < 0 ? -1 : handle >> 8; }
+
 void* ResolvePoolHandle(const game::Pool& pool, std::uint32_t entrySize, std::int32_t handle) {
     if (handle < 0 || pool.objects == nullptr || pool.byteMap == nullptr || pool.size <= 0 || entrySize == 0) {
         return nullptr;
     }
-    const std::int32_t index = handle >> 8;
+    const std::int32_t index = PoolHandleIndex(handle);
     if (index >= pool.size) return nullptr;
     const std::int8_t flag = pool.byteMap[index];
     if (flag < 0 || static_cast<std::uint8_t>(flag) != static_cast<std::uint8_t>(handle & 0xFF)) return nullptr;

@@ -23,6 +23,8 @@ bool IsLivePedPoolSlot(const game::PedPool& pool, const game::CPed* ped);
 std::int32_t PoolHandleAt(const game::Pool& pool, std::int32_t index);
 // The handle of the live entry at address, or -1.
 std::int32_t PoolHandleOf(const game::Pool& pool, std::uint32_t entrySize, const void* address);
+// The index of the entry a handle names, or -1 for no handle (a negative one).
+std::int32_t PoolHandleIndex(std::int32_t handle);
 // The entry a handle names while its slot still holds it (live, same byte), else null.
 void* ResolvePoolHandle(const game::Pool& pool, std::uint32_t entrySize, std::int32_t handle);
 

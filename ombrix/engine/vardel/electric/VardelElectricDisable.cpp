@@ -11,6 +11,7 @@
 #include "ombrix/engine/vardel/reactions/VardelReactions.h"
 #include "ombrix/engine/vardel/state/VardelEntity.h"
 #include "ombrix/engine/vardel/trace/VardelTrace.h"
+#include "weaponlib/guards/PoolSlot.h"
 
 namespace ombrix {
 
@@ -129,7 +130,7 @@ void ElectricDisableVehicle(const VardelEntityRef& ref, std::uint32_t t) {
     if (ref.kind != kVardelTargetVehicle) return;
     void* v = ResolveVardelEntityRef(ref);
     if (v == nullptr || HeldByQuelloth(v)) return;
-    const std::int32_t index = ref.handle >> 8;
+    const std::int32_t index = weaponlib::PoolHandleIndex(ref.handle);
     if (index < 0 || index >= pool.size) return;
     VardelDisabledVehicle& r = s.disabledVehicles[index];
     if (!IsDisableRecordFor(r, ref)) {
@@ -182,13 +183,10 @@ bool IsElectricDisabledVehicle(const void* vehicle) {
     if (vehicle == nullptr || !HasVardelVehicleGame()) return false;
     const VardelSystem& s = Vardels();
     if (!PoolIsSnapshot(s)) return false;
-    const game::Pool pool = VardelGameTable().pool(kVardelTargetVehicle);
-    const auto offset = static_cast<const std::uint8_t*>(vehicle) - pool.objects;
-    const auto entry = static_cast<std::ptrdiff_t>(kVardelEntrySize[kVardelTargetVehicle]);
-    if (offset < 0 || offset % entry != 0 || offset / entry >= pool.size) return false;
-    const std::ptrdiff_t index = offset / entry;
-    if (pool.byteMap[index] < 0) return false;
-    const VardelDisabledVehicle& r = s.disabledVehicles[index];
+    const std::int32_t handle = weaponlib::PoolHandleOf(VardelGameTable().pool(kVardelTargetVehicle),
+                                                        kVardelEntrySize[kVardelTargetVehicle], vehicle);
+    if (handle < 0) return false;
+    const VardelDisabledVehicle& r = s.disabledVehicles[weaponlib::PoolHandleIndex(handle)];
     return r.active && r.vehicle.entity == vehicle && ResolveVardelEntityRef(r.vehicle) == vehicle;
 }
 

@@ -10,6 +10,7 @@
 #include "ombrix/engine/vardel/state/VardelEntity.h"
 #include "ombrix/engine/vardel/targeting/VardelTargeting.h"
 #include "ombrix/engine/vardel/trace/VardelTrace.h"
+#include "weaponlib/guards/PoolSlot.h"
 #include "weaponlib/math/Trig.h"
 
 namespace ombrix {
@@ -56,7 +57,7 @@ bool Append(VardelCandidateList<T>& list, const T& value) {
 bool NearerFirst(float da, const VardelEntityRef& a, float db, const VardelEntityRef& b) {
     if (da != db) return da < db;
     if (a.kind != b.kind) return a.kind < b.kind;
-    return (a.handle >> 8) < (b.handle >> 8);
+    return weaponlib::PoolHandleIndex(a.handle) < weaponlib::PoolHandleIndex(b.handle);
 }
 
 // A filter that could not append stops the rest of the walk.
