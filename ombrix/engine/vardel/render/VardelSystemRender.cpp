@@ -24,11 +24,6 @@ constexpr std::uint32_t kTrailTexture = 4;
 // Reused by every overlay of every frame; only the game thread draws.
 VardelOverlayBatch overlayBatch;
 
-float DistanceSquared(const V3& a, const V3& b) {
-    const V3 d = Sub(a, b);
-    return Dot(d, d);
-}
-
 void TakeCameraSnapshot(VardelSystem& s, const VardelRenderGame& g, const V3& camera, std::uint32_t now) {
     bool frozen = false;
     for (const VardelVictim& v : s.victims) {

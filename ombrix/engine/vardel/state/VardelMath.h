@@ -13,6 +13,7 @@ using V3 = game::RwV3d;
 
 using weaponlib::Add;
 using weaponlib::Cross;
+using weaponlib::DistanceSquared;
 using weaponlib::Dot;
 using weaponlib::IsFinite;
 using weaponlib::Length;
