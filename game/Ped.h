@@ -23,6 +23,7 @@ struct CWeaponInfo;
 namespace ped {
 inline constexpr std::uint32_t kClump = 0x18;              // RpClump*
 inline constexpr std::uint32_t kStateFlags46D = 0x46D;     // uint8
+inline constexpr std::uint8_t kFlagInVehicle = 0x01;       // in the byte at kStateFlags46D: seated in a vehicle
 inline constexpr std::uint32_t kStateFlags46E = 0x46E;     // uint8
 inline constexpr std::uint32_t kStateFlags46F = 0x46F;     // uint8
 inline constexpr std::uint32_t kRenderFlags471 = 0x471;    // uint8; bit 0x40: bone matrices need an update
@@ -48,6 +49,10 @@ namespace intelligence {
 inline constexpr std::uint32_t kTaskManager = 0x04;  // CTaskManager, inside the intelligence
 inline constexpr std::int32_t kSecondaryTaskPartialAnim = 4;  // the task manager's secondary slot
 }  // namespace intelligence
+
+inline bool IsPedInVehicle(const void* ped) {
+    return (ByteAt(ped, ped::kStateFlags46D) & ped::kFlagInVehicle) != 0;
+}
 
 inline CTaskManager* TaskManagerOf(void* pedIntelligence) {
     return &FieldAt<CTaskManager>(pedIntelligence, intelligence::kTaskManager);
@@ -152,7 +157,6 @@ inline constexpr std::uint32_t kHeadingGoal = 0x55C;        // float, radians
 
 // Ped fields and routines of the Zimble Bomb's lures.
 namespace ped {
-inline constexpr std::uint8_t kFlagBusy46D = 0x01;          // in the byte at kStateFlags46D
 inline constexpr std::uint8_t kCreatedByMission = 2;        // in the byte at kCreatedBy
 }  // namespace ped
 inline bool IsPlayerPed(CPed* ped) { return At<bool(GAME_THISCALL*)(CPed*)>(0x5DF8F0)(ped); }

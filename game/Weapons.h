@@ -26,7 +26,6 @@ static_assert(sizeof(WeaponSlot) == ped::kWeaponSlotSize);
 namespace ped {
 inline constexpr std::uint32_t kWeaponModel = 0x4F4;      // RpClump* drawn in the hand, or null
 inline constexpr std::uint32_t kWeaponModelAux = 0x4F8;   // a word the player weapon's draw reads beside it
-inline constexpr std::uint8_t kStateFlagBlocksPlay = 0x01;  // in the byte at kStateFlags46D
 }  // namespace ped
 
 namespace weapon_info {

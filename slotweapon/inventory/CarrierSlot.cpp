@@ -47,7 +47,7 @@ std::uint32_t PreservePickedUpRounds(PreviousWeapon& previous, std::uint32_t& la
 bool IsPlayBlocked(const PlayView& v) {
     // A health that is not a number counts as none.
     if (!v.pedExists || !(v.health > 0.0f)) return true;
-    if (v.pedStateFlags & game::ped::kStateFlagBlocksPlay) return true;
+    if (v.pedStateFlags & game::ped::kFlagInVehicle) return true;
     return v.frontEndMenu != 0 || v.blockingByteA != 0 || v.blockingByteB != 0 || v.playerBlockingByte != 0;
 }
 

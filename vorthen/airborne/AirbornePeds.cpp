@@ -21,7 +21,7 @@ void FreeEntry(AirborneEntry& entry) { entry = AirborneEntry{}; }
 
 bool FlightContinues(const FlightState& s) {
     if (s.elapsedMs >= kMaxFlightMs) return false;
-    if (s.flags46D & game::ped::kStateFlagBlocksPlay) return false;
+    if (s.flags46D & game::ped::kFlagInVehicle) return false;
     if (s.attachedPointer != 0) return false;
     if (s.flags472 & game::ped::kFlagEndsFlight) return false;
     if (!std::isfinite(s.verticalSpeed)) return false;

@@ -120,7 +120,7 @@ void ApplyToPerson(AirbornePeds& airborne, AirBlastStats& stats, game::CPed* car
     ++stats.pedCandidates;
     auto* ped = static_cast<game::CPed*>(Resolve(PedPoolView(), candidate.reference));
     if (ped == nullptr || !weaponlib::IsForceTargetValid(ped) || ped == carrier ||
-        (game::FieldAt<std::uint8_t>(ped, game::ped::kStateFlags46D) & game::ped::kStateFlagBlocksPlay)) {
+        game::IsPedInVehicle(ped)) {
         ++stats.pedPhysicalSkipped;
         return;
     }

@@ -8,7 +8,7 @@ namespace vorthen {
 
 bool ShotGateOpen(const ShotGate& gate) {
     if (gate.hubMenuOpen || !gate.hasCarrier || !(gate.carrierHealth > 0.0f)) return false;
-    if (gate.carrierFlags46D & game::ped::kStateFlagBlocksPlay) return false;
+    if (gate.carrierFlags46D & game::ped::kFlagInVehicle) return false;
     return gate.gameMenu == 0 && gate.blockingByteA == 0 && gate.blockingByteB == 0 && gate.playerBlockingByte == 0;
 }
 

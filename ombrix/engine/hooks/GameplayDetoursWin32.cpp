@@ -255,7 +255,7 @@ std::uint32_t GAME_THISCALL TaskVehicleLeaveIfIdleDetour(game::CTask* task, game
     kit::InlineHook& hook = WeaponHook(11);
     return Guarded(
         [&](auto& original) -> std::uint32_t {
-            if (ped == nullptr || (game::ByteAt(ped, game::ped::kStateFlags46D) & 0x01) != 0 ||
+            if (ped == nullptr || game::IsPedInVehicle(ped) ||
                 !VehicleIsGuarded(TaskVehicle(task))) {
                 return original();
             }

@@ -53,7 +53,7 @@ bool IsPlayerPedUsable(game::CPed* ped) {
     if (!IsLivePlayerPed(ped)) return false;
     const float health = game::FieldAt<float>(ped, game::ped::kHealth);
     if (!(health > 0.0f)) return false;
-    if (game::ByteAt(ped, game::ped::kStateFlags46D) & game::ped::kStateFlagBlocksPlay) return false;
+    if (game::IsPedInVehicle(ped)) return false;
     if (game::ReadGame<std::uint8_t>(game::kFrontEndMenuActive) != 0) return false;
     if (game::ReadGame<std::uint8_t>(game::kPlayBlockingByteA) != 0 ||
         game::ReadGame<std::uint8_t>(game::kPlayBlockingByteB) != 0) {

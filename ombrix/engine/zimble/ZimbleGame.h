@@ -31,7 +31,7 @@ struct ZimblePed {
     std::uint8_t flags1D = 0;   // bit 0x08: being removed
     std::uint8_t flags40 = 0;   // bits 0x60: the game moves it itself
     std::uint8_t flags42 = 0;   // bit 0x80: proof against explosions
-    std::uint8_t flags46D = 0;  // bits 0x01 and 0x02: busy with something of its own
+    std::uint8_t flags46D = 0;  // in a vehicle or thrown: busy with something of its own
     std::uint8_t charState484 = 0;
     bool hasIntelligence = false;
     void* taskSlot0 = nullptr;  // the task manager's primary slots 0 and 1 (null without intelligence)

@@ -38,7 +38,7 @@ void ZimbleBombWorld::KeepOrReleaseLures(ZimbleGame& game, std::uint32_t nowMs) 
         });
         ZimblePed ped;
         const bool active = bombDancing && game.PedByHandle(lure.pedHandle, ped) && IsUsableZimblePed(ped) &&
-                            (ped.flags46D & game::ped::kFlagBusy46D) == 0;
+                            (ped.flags46D & game::ped::kFlagInVehicle) == 0;
         if (!active) {
             ReleaseLure(lure);
         } else if (ped.taskSlot1 != lure.task) {

@@ -11,7 +11,7 @@ namespace ombrix {
 
 namespace {
 // A ped in a vehicle or thrown is not lured.
-constexpr std::uint8_t kFlagsNotLured = game::ped::kFlagBusy46D | game::ped::kFlagThrown;
+constexpr std::uint8_t kFlagsNotLured = game::ped::kFlagInVehicle | game::ped::kFlagThrown;
 constexpr double kGoldenAngle = 2.3999631;
 }  // namespace
 
@@ -25,7 +25,8 @@ bool IsInZimbleArea(std::uint32_t pedArea, std::uint32_t ownerArea) {
 }
 
 bool IsInZimbleBlast(const ZimblePed& ped, const game::RwV3d& centre, std::uint32_t ownerArea) {
-    return IsUsableZimblePed(ped) && (ped.flags46D & game::ped::kFlagBusy46D) == 0 && IsInZimbleArea(ped.area, ownerArea) &&
+    return IsUsableZimblePed(ped) && (ped.flags46D & game::ped::kFlagInVehicle) == 0 &&
+           IsInZimbleArea(ped.area, ownerArea) &&
            DistanceSquared(ped.position, centre) <= 2.54f * 2.54f && (ped.flags42 & game::physical::kFlagExplosionProof) == 0;
 }
 

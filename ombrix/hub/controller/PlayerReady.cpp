@@ -11,7 +11,7 @@ bool IsPlayerReadyFrom(const PlayerReadyInputs& inputs) {
     // Only the start of a live slot is a ped: an address a few bytes into a slot is not.
     if (!weaponlib::IsLivePedPoolSlot(*inputs.pedPool, static_cast<const game::CPed*>(inputs.ped))) return false;
     if (!(game::FieldValue<float>(inputs.ped, game::ped::kHealth) > 0.0f)) return false;
-    if ((game::ByteAt(inputs.ped, game::ped::kStateFlags46D) & 0x01) != 0) return false;
+    if (game::IsPedInVehicle(inputs.ped)) return false;
     for (std::uint8_t b : inputs.blockingBytes) {
         if (b != 0) return false;
     }

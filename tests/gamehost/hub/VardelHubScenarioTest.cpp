@@ -116,7 +116,7 @@ TEST_F(VardelHubScenario, LightningDisablesACarThrowsItsDriverOutAndTheResetRest
     // Its driver sits inside it, out of the line test's reach.
     game::CPed* driver = AddVardelPed(world_, 2, {0, 8, 1});
     world_.spheres.pop_back();
-    game::ByteAt(driver, game::ped::kStateFlags46D) |= 0x01;
+    game::ByteAt(driver, game::ped::kStateFlags46D) |= game::ped::kFlagInVehicle;
     game::SetPointerAt(driver, game::ped::kVehicle, car);
     game::SetPointerAt(car, game::vehicle::kDriver, driver);
 

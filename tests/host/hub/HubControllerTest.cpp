@@ -377,8 +377,8 @@ TEST_F(HubPlayerReady, EveryConditionRefuses) {
         refuses("blocking byte", [&](auto& in) { in.blockingBytes[i] = 1; });
     }
     refuses("player byte", [](auto& in) { in.playerBlockingByte = 1; });
-    Ped(1)[game::ped::kStateFlags46D] = 1;
-    refuses("state bit", [](auto&) {});
+    Ped(1)[game::ped::kStateFlags46D] = game::ped::kFlagInVehicle;
+    refuses("in a vehicle", [](auto&) {});
     Ped(1)[game::ped::kStateFlags46D] = 0;
     const float dead = 0.0f;
     std::memcpy(Ped(1) + game::ped::kHealth, &dead, sizeof dead);

@@ -58,7 +58,7 @@ void DrivePullAnimation(QuellothCapture& capture, void* ped, std::uint32_t now) 
 bool IsSwallowable(const QuellothCapture& capture, void* ped, std::uint32_t now) {
     if (!capture.damageDone || now - capture.captureMs < kSwallowMs || PedHealth(ped) > 0.0f) return false;
     if (!IsLivePoolSlot(PedPool(), game::kPedSize, ped)) return false;
-    return IsPopulationPed(ped) && !HasBit(ped, game::ped::kStateFlags46D, 0x01) &&
+    return IsPopulationPed(ped) && !game::IsPedInVehicle(ped) &&
            game::FieldValue<std::uint32_t>(ped, game::physical::kAttachedTo) == 0 &&
            !HasBit(ped, game::entity::kFlags1D, game::entity::kFlagExcluded);
 }

@@ -48,7 +48,7 @@ bool IsQuellothTargetEligible(void* entity, const QuellothPortal& portal, bool a
     switch (EntityType(entity)) {
         case game::entity::kTypePed: {
             if (!IsLivePed(entity) || !IsPopulationPed(entity)) return false;
-            if (Word(entity, game::physical::kAttachedTo) != 0 || HasBit(entity, pf::kStateFlags46D, 0x01)) return false;
+            if (Word(entity, game::physical::kAttachedTo) != 0 || game::IsPedInVehicle(entity)) return false;
             if (Word(entity, pf::kIntelligence) == 0 || Word(entity, game::entity::kClump) == 0) return false;
             const float health = PedHealth(entity);
             return std::isfinite(health) && (allowDead || health > 0.0f);
@@ -68,7 +68,7 @@ bool IsQuellothTargetEligible(void* entity, const QuellothPortal& portal, bool a
 bool IsCapturableOccupant(void* ped, void* vehicle) noexcept {
     if (ped == nullptr || !IsLivePed(ped) || !IsPopulationPed(ped)) return false;
     if (IsFlaggedForRemoval(ped) || Word(ped, game::physical::kAttachedTo) != 0) return false;
-    if (!HasBit(ped, pf::kStateFlags46D, 0x01)) return false;
+    if (!game::IsPedInVehicle(ped)) return false;
     return Word(ped, pf::kVehicle) == game::AddressWord(vehicle) && vehicle != nullptr &&
            Word(ped, pf::kIntelligence) != 0;
 }

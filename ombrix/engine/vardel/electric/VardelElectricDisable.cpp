@@ -97,7 +97,7 @@ void ThrowOccupantsOut(VardelDisabledVehicle& r, void* v, std::uint32_t t) {
         const VardelEntityRef occupant = MakeVardelEntityRef(g.occupant(v, seat));
         void* ped = ResolveVardelEntityRef(occupant);
         if (ped == nullptr || occupant.kind != kVardelTargetPed) continue;
-        if (!(game::ByteAt(ped, game::ped::kStateFlags46D) & 0x01) || g.pedVehicle(ped) != v) continue;
+        if (!game::IsPedInVehicle(ped) || g.pedVehicle(ped) != v) continue;
         if (!IsAlive(PedHealth(ped)) || VardelGameTable().intelligence(ped) == nullptr) continue;
         if (OccupantAlreadyLeaving(ped, v)) continue;
         void* task = TaskPoolHasRoom() ? g.makeLeaveCarTask(v, ped) : nullptr;

@@ -69,7 +69,7 @@ void StartVardelHitAnimation(VardelVictim& v, std::uint32_t t) {
     game::RpClump* clump = nullptr;
     void* ped = VictimPed(v, clump);
     game::CAnimBlendHierarchy* h = HitHierarchy(v);
-    const bool inVehicle = ped != nullptr && (game::ByteAt(ped, game::ped::kStateFlags46D) & 0x01) != 0;
+    const bool inVehicle = ped != nullptr && game::IsPedInVehicle(ped);
     const bool attached = ped != nullptr && game::FieldValue<std::uint32_t>(ped, game::physical::kAttachedTo) != 0;
     if (ped != nullptr && h != nullptr && AreVardelHitAnimationsUsable() && !inVehicle && !attached) {
         if (v.header.kind == kVardelIce) HoldVardelVictimAnimations(v, true);

@@ -222,8 +222,8 @@ void UpdateVardelVictim(VardelVictim& v, std::uint32_t t, float dt) {
     if (target == nullptr || attacker == nullptr || !AreaMatches(EntityArea(target), v.area) ||
         !AreaMatches(EntityArea(attacker), v.area) ||
         (v.target.kind == kVardelTargetVehicle && g.isVehicleHeldByQuelloth(target)) ||
-        (v.target.kind == kVardelTargetPed && ((game::ByteAt(target, game::ped::kStateFlags46D) & 1) != 0 ||
-                                               game::FieldValue<std::uint32_t>(target, game::physical::kAttachedTo) != 0))) {
+        (v.target.kind == kVardelTargetPed &&
+         (game::IsPedInVehicle(target) || game::FieldValue<std::uint32_t>(target, game::physical::kAttachedTo) != 0))) {
         ReleaseVardelVictim(v, true);
         return;
     }

@@ -18,7 +18,7 @@ bool IsVardelTargetEligible(void* target, void* attacker) {
     const VardelGame& g = VardelGameTable();
     switch (EntityClass(target)) {
         case game::entity::kTypePed:
-            return IsAlive(PedHealth(target)) && (game::ByteAt(target, game::ped::kStateFlags46D) & 1) == 0 &&
+            return IsAlive(PedHealth(target)) && !game::IsPedInVehicle(target) &&
                    game::FieldValue<std::uint32_t>(target, game::physical::kAttachedTo) == 0 && g.intelligence(target) != nullptr &&
                    g.clump(target) != nullptr;
         case game::entity::kTypeVehicle:

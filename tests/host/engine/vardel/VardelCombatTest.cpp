@@ -62,7 +62,7 @@ TEST_F(VardelCombat, EligibilityByKindAreaAndState) {
     void* ped = g.AddPed({3, 0, 0});
     EXPECT_TRUE(ombrix::IsVardelTargetEligible(ped, shooter));
     EXPECT_FALSE(ombrix::IsVardelTargetEligible(shooter, shooter));
-    game::ByteAt(ped, game::ped::kStateFlags46D) = 1;
+    game::ByteAt(ped, game::ped::kStateFlags46D) = game::ped::kFlagInVehicle;
     EXPECT_FALSE(ombrix::IsVardelTargetEligible(ped, shooter));
     game::ByteAt(ped, game::ped::kStateFlags46D) = 0;
     game::FieldAt<std::uint32_t>(ped, game::physical::kAttachedTo) = 7;

@@ -168,7 +168,8 @@ TEST_F(VardelVictimRules, RecordEndsWhenItsTargetIsTakenOutOfReach) {
         bool released;
     };
     const Case cases[] = {
-        {"ped got into a vehicle", false, [](void* p) { game::ByteAt(p, game::ped::kStateFlags46D) = 1; }, true},
+        {"ped got into a vehicle", false,
+         [](void* p) { game::ByteAt(p, game::ped::kStateFlags46D) = game::ped::kFlagInVehicle; }, true},
         {"ped attached", false, [](void* p) { game::FieldAt<std::uint32_t>(p, game::physical::kAttachedTo) = 9; }, true},
         {"vehicle held by the portal", true, [this](void* c) { g.heldByQuelloth.push_back(c); }, true},
         {"target in another area", false, [](void* p) { game::ByteAt(p, game::entity::kArea) = 4; }, true},
