@@ -85,14 +85,15 @@ bool NoteExecutableFileRead(ExecutableFileCheck& check, ExecutableFileRead read,
     return first;
 }
 
-std::int32_t BridgeGiveWeapon(const InventoryBridgeCallbacks& callbacks, std::uint8_t& busy, const GiveWeaponCall& call) {
+std::int32_t BridgeGiveWeapon(const InventoryBridgeCallbacks& callbacks, std::uint8_t& busy, const GiveWeaponCall& call,
+                              kit::OriginalCall<std::int32_t> callGame) {
     if (busy != 0 || !AreBridgeCallbacksComplete(callbacks) || callbacks.isSelecting() || !call.eligible) {
-        return call.callOriginal(call.context);
+        return callGame();
     }
     const int active = callbacks.getActiveIndex();
     const int hostSlot = HostSlotOfIndex(active);
     if (busy != 0 || call.weaponSlot < 0 || hostSlot < 0 || hostSlot != call.weaponSlot) {
-        return call.callOriginal(call.context);
+        return callGame();
     }
     struct BusyScope {
         std::uint8_t& flag;
@@ -100,7 +101,7 @@ std::int32_t BridgeGiveWeapon(const InventoryBridgeCallbacks& callbacks, std::ui
         ~BusyScope() { flag = 0; }
     } scope(busy);
     callbacks.holsterAll();
-    const std::int32_t result = call.callOriginal(call.context);
+    const std::int32_t result = callGame();
     if (!callbacks.equipIndex(active) && callbacks.log != nullptr) callbacks.log(kBridgeReequipUnavailable);
     return result;
 }

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "kit/hooks/DetourGuard.h"
+
 namespace ombrix {
 
 struct InventoryBridgeCallbacks {
@@ -60,14 +62,14 @@ bool MayReadExecutableFile(const ExecutableFileCheck& check, std::uint32_t nowMs
 bool NoteExecutableFileRead(ExecutableFileCheck& check, ExecutableFileRead read, std::uint32_t nowMs);
 
 // One give-weapon call. eligible: the call is the player's pick-up of a known type; weaponSlot:
-// the type's stock slot. callOriginal runs the game's routine and gives its result.
+// the type's stock slot.
 struct GiveWeaponCall {
     bool eligible = false;
     std::int32_t weaponSlot = -1;
-    std::int32_t (*callOriginal)(void* context) = nullptr;
-    void* context = nullptr;
 };
-std::int32_t BridgeGiveWeapon(const InventoryBridgeCallbacks& callbacks, std::uint8_t& busy, const GiveWeaponCall& call);
+// callGame runs the game's routine and gives its result.
+std::int32_t BridgeGiveWeapon(const InventoryBridgeCallbacks& callbacks, std::uint8_t& busy, const GiveWeaponCall& call,
+                              kit::OriginalCall<std::int32_t> callGame);
 
 // The game build (InventoryBridgeWin32.cpp).
 bool InstallInventoryBridge(InventoryBridgeCallbacks callbacks);

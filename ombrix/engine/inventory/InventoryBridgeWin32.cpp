@@ -11,8 +11,9 @@
 #include "game/GiveWeaponRoutine.h"
 #include "game/Ped.h"
 #include "game/Weapons.h"
-#include "kit/version/GameVersion.h"
+#include "kit/hooks/DetourGuard.h"
 #include "kit/hooks/InlineHook.h"
+#include "kit/version/GameVersion.h"
 #include "ombrix/engine/inventory/InventoryBridge.h"
 #include "ombrix/engine/services/EngineState.h"
 #include "weaponlib/guards/HookSiteGuards.h"
@@ -44,22 +45,6 @@ void LogRefusal(const char* line) {
     if (bridgeCallbacks.log != nullptr) bridgeCallbacks.log(line);
 }
 
-struct GiveArguments {
-    game::CPed* ped;
-    std::uint32_t type;
-    std::uint32_t ammo;
-    std::uint32_t flag;
-    bool given = false;
-    std::int32_t result = 0;
-};
-
-std::int32_t CallOriginalGive(void* context) {
-    auto* a = static_cast<GiveArguments*>(context);
-    a->result = giveWeaponHook.CallThiscall<std::int32_t>(a->ped, a->type, a->ammo, a->flag);
-    a->given = true;
-    return a->result;
-}
-
 bool IsPlayersPickup(game::CPed* ped, std::uint32_t type, std::int32_t& weaponSlot) {
     if (ped == nullptr || ped != game::FindPlayerPed(-1)) return false;
     const game::PedPool* pool = game::GetPedPool();
@@ -72,19 +57,15 @@ bool IsPlayersPickup(game::CPed* ped, std::uint32_t type, std::int32_t& weaponSl
 }
 
 std::int32_t GAME_THISCALL GiveWeaponDetour(game::CPed* ped, std::uint32_t type, std::uint32_t ammo, std::uint32_t flag) {
-    GiveArguments arguments{ped, type, ammo, flag, false, 0};
-    GiveWeaponCall call;
-    call.callOriginal = &CallOriginalGive;
-    call.context = &arguments;
-    try {
-        if (bridgeBusy == 0 && AreBridgeCallbacksComplete(bridgeCallbacks) && !bridgeCallbacks.isSelecting()) {
-            call.eligible = IsPlayersPickup(ped, type, call.weaponSlot);
-        }
-        return BridgeGiveWeapon(bridgeCallbacks, bridgeBusy, call);
-    } catch (...) {
-        // The game's routine runs exactly once, also when the hub's side failed around it.
-        return arguments.given ? arguments.result : CallOriginalGive(&arguments);
-    }
+    return kit::GuardedDetour(
+        [&](auto& original) -> std::int32_t {
+            GiveWeaponCall call;
+            if (bridgeBusy == 0 && AreBridgeCallbacksComplete(bridgeCallbacks) && !bridgeCallbacks.isSelecting()) {
+                call.eligible = IsPlayersPickup(ped, type, call.weaponSlot);
+            }
+            return BridgeGiveWeapon(bridgeCallbacks, bridgeBusy, call, kit::OriginalCall<std::int32_t>(original));
+        },
+        [&] { return giveWeaponHook.CallThiscall<std::int32_t>(ped, type, ammo, flag); });
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "game/Frontend.h"
 #include "game/GameState.h"
 #include "game/PlayerInput.h"
+#include "kit/hooks/DetourGuard.h"
 #include "kit/version/GameVersion.h"
 #include "ombrix/engine/services/EngineState.h"
 #include "ombrix/engine/services/WeaponEngine.h"
@@ -34,25 +35,28 @@ std::int16_t& EscapeWord(std::uint32_t record) {
 }
 
 std::uint32_t GAME_THISCALL MenuInputDetour(void* frontend) {
-    try {
-        const bool escapeDown = (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0 || EscapeWord(game::kKeyboardStateNew) != 0;
-        if (LatchEscape(IsHubMenuActive(), escapeDown)) {
-            EscapeWord(game::kKeyboardStateNew) = 0;
-            EscapeWord(game::kKeyboardStateOld) = 0;
-        }
-        CloseMenusWhenPlayerGone();
-    } catch (...) {
-    }
-    const std::uint32_t result = menuInputHook.CallThiscall<std::uint32_t>(frontend);
-    try {
-        const bool frontendActive = game::ByteAt(frontend, game::kFrontendMenuActive) != 0;
-        SetWeaponAudioPaused(EngineAudioPausedFor(game::ReadGame<std::uint8_t>(game::kUserPause) != 0,
-                                                  game::ReadGame<std::uint8_t>(game::kCodePause) != 0, frontendActive,
-                                                  Ports().isGameInFront()));
-        CloseMenusWhenPlayerGone();
-    } catch (...) {
-    }
-    return result;
+    return kit::GuardedDetour(
+        [&](auto& original) -> std::uint32_t {
+            // A failure before the game's routine leaves the part after it to run all the same.
+            try {
+                const bool escapeDown =
+                    (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0 || EscapeWord(game::kKeyboardStateNew) != 0;
+                if (LatchEscape(IsHubMenuActive(), escapeDown)) {
+                    EscapeWord(game::kKeyboardStateNew) = 0;
+                    EscapeWord(game::kKeyboardStateOld) = 0;
+                }
+                CloseMenusWhenPlayerGone();
+            } catch (...) {
+            }
+            const std::uint32_t result = original();
+            const bool frontendActive = game::ByteAt(frontend, game::kFrontendMenuActive) != 0;
+            SetWeaponAudioPaused(EngineAudioPausedFor(game::ReadGame<std::uint8_t>(game::kUserPause) != 0,
+                                                      game::ReadGame<std::uint8_t>(game::kCodePause) != 0,
+                                                      frontendActive, Ports().isGameInFront()));
+            CloseMenusWhenPlayerGone();
+            return result;
+        },
+        [&] { return menuInputHook.CallThiscall<std::uint32_t>(frontend); });
 }
 
 }  // namespace

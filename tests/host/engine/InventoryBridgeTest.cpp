@@ -145,12 +145,16 @@ ombrix::InventoryBridgeCallbacks Callbacks() {
     return c;
 }
 
-std::int32_t Original(void*) {
-    world.calls.push_back(busy != 0 ? "give (busy)" : "give");
-    return 2;
+// The game's routine: notes whether the bridge was busy around it and answers slot 2.
+kit::OriginalCall<std::int32_t> Game() {
+    static auto give = [] {
+        world.calls.push_back(busy != 0 ? "give (busy)" : "give");
+        return std::int32_t{2};
+    };
+    return kit::OriginalCall<std::int32_t>(give);
 }
 
-ombrix::GiveWeaponCall Pickup(std::int32_t slot) { return {true, slot, &Original, nullptr}; }
+ombrix::GiveWeaponCall Pickup(std::int32_t slot) { return {true, slot}; }
 
 class InventoryBridgeGive : public ::testing::Test {
 protected:
@@ -161,14 +165,14 @@ protected:
 };
 
 TEST_F(InventoryBridgeGive, PickupForTheHostSlotLandsOnTheStockWeapon) {
-    EXPECT_EQ(ombrix::BridgeGiveWeapon(Callbacks(), busy, Pickup(2)), 2);
+    EXPECT_EQ(ombrix::BridgeGiveWeapon(Callbacks(), busy, Pickup(2), Game()), 2);
     EXPECT_EQ(world.calls, (std::vector<std::string>{"holster", "give (busy)", "equip 0"}));
     EXPECT_EQ(busy, 0);
 }
 
 TEST_F(InventoryBridgeGive, FailedReequipKeepsTheStockInventoryAndSaysSo) {
     world.reequips = false;
-    EXPECT_EQ(ombrix::BridgeGiveWeapon(Callbacks(), busy, Pickup(2)), 2);
+    EXPECT_EQ(ombrix::BridgeGiveWeapon(Callbacks(), busy, Pickup(2), Game()), 2);
     EXPECT_EQ(world.calls.back(), ombrix::kBridgeReequipUnavailable);
 }
 
@@ -184,7 +188,7 @@ TEST_F(InventoryBridgeGive, OtherCallsPassStraightToTheGame) {
         {"no wheel weapon", -1, false, 0, Pickup(2)},
         {"hub selecting", 0, true, 0, Pickup(2)},
         {"bridge busy", 0, false, 1, Pickup(2)},
-        {"not the player's pick-up", 0, false, 0, {false, 2, &Original, nullptr}},
+        {"not the player's pick-up", 0, false, 0, {false, 2}},
     };
     for (const Case& c : cases) {
         world = BridgeWorld{};
@@ -192,20 +196,20 @@ TEST_F(InventoryBridgeGive, OtherCallsPassStraightToTheGame) {
         world.selecting = c.selecting;
         busy = 0;
         std::uint8_t flag = c.busy;
-        EXPECT_EQ(ombrix::BridgeGiveWeapon(Callbacks(), flag, c.call), 2) << c.what;
+        EXPECT_EQ(ombrix::BridgeGiveWeapon(Callbacks(), flag, c.call, Game()), 2) << c.what;
         EXPECT_EQ(world.calls.size(), 1u) << c.what;
     }
     ombrix::InventoryBridgeCallbacks partial = Callbacks();
     partial.isSelecting = nullptr;
     world.calls.clear();
-    EXPECT_EQ(ombrix::BridgeGiveWeapon(partial, busy, Pickup(2)), 2);
+    EXPECT_EQ(ombrix::BridgeGiveWeapon(partial, busy, Pickup(2), Game()), 2);
     EXPECT_EQ(world.calls, (std::vector<std::string>{"give"}));
 }
 
 TEST_F(InventoryBridgeGive, AThrowingCallbackStillClearsTheBusyFlag) {
     ombrix::InventoryBridgeCallbacks c = Callbacks();
     c.holsterAll = [] { throw 1; };
-    EXPECT_THROW(ombrix::BridgeGiveWeapon(c, busy, Pickup(2)), int);
+    EXPECT_THROW(ombrix::BridgeGiveWeapon(c, busy, Pickup(2), Game()), int);
     EXPECT_EQ(busy, 0);
 }
 
