@@ -49,7 +49,7 @@ TEST(PoolHandleTest, HandlesAreIndexTimes256PlusTheLiveSlotsByte) {
     EXPECT_EQ(-1, weaponlib::PoolHandleAt(pool.View(), -1));
     EXPECT_EQ(2, weaponlib::PoolHandleIndex(0x205));
     EXPECT_EQ(0x7FFF, weaponlib::PoolHandleIndex(0x7FFF80));
-    EXPECT_EQ(-1, weaponlib::PoolHandleIndex(-1));
+    EXPECT_EQ(-1, weaponlib::PoolHandleIndex(-0x205));  // no handle, not a negative index
 
     EXPECT_EQ(pool.Entry(2), weaponlib::ResolvePoolHandle(pool.View(), 8, 0x205));
     EXPECT_EQ(nullptr, weaponlib::ResolvePoolHandle(pool.View(), 8, 0x180));  // free bit set, byte matches
