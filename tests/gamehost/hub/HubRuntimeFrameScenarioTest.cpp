@@ -18,7 +18,6 @@ namespace gamehost {
 namespace {
 
 constexpr std::uint32_t kMarkTwoIndex = 2;
-constexpr std::uint32_t kPistolSlot = 2;
 constexpr std::uint32_t kMarkTwoHostType = 23;
 constexpr std::int32_t kMarkTwoModel = 347;
 const char* const kPoseLine = "[engine] LUMVEX MARK II: private CJ carry pose applied (slot=2 carrier=23).";
@@ -107,9 +106,7 @@ TEST_F(HubRuntimeFrameScenario, OwnerLeavingTheSlotOrTheGameHolstersWithThePisto
     if (!StartInGameFolder(L"runtime-owner")) return;
     ASSERT_TRUE(WriteMarkTwoAssets(game_->Path()));
     game::CPed* player = PlayerPed();
-    PedSlot(player, kPistolSlot) = game::WeaponSlot{22, 0, 1, 17, 34, {0, 0}};
-    PedSlot(player, kShotgunSlot) = game::WeaponSlot{25, 0, 1, 8, 0, {0, 0}};
-    CurrentSlot(player) = 0;
+    GivePistolAndShotgun(player);
     StartHub();
     if (HasFatalFailure()) return;
 

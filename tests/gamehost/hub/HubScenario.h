@@ -28,9 +28,18 @@ namespace gamehost {
 using Lines = std::vector<std::string>;
 
 constexpr std::uint32_t kVorthenCarrier = 27;
+constexpr std::uint32_t kPistolSlot = 2;
 constexpr std::uint32_t kShotgunSlot = 3;
 inline const char* const kWaiting = "[wheel] Waiting for matching Lumvex and VorthenGun coordination APIs.";
 inline const char* const kHubReady = "[wheel] Ten-weapon controller and settings initialized.";
+
+// The player with a pistol and a shotgun in the slots the weapon modules and the Mark II take,
+// holding neither.
+inline void GivePistolAndShotgun(game::CPed* player) {
+    PedSlot(player, kPistolSlot) = game::WeaponSlot{22, 0, 1, 17, 34, {0, 0}};
+    PedSlot(player, kShotgunSlot) = game::WeaponSlot{25, 0, 1, 8, 0, {0, 0}};
+    CurrentSlot(player) = 0;
+}
 
 class HubScenario : public testing::Test {
 protected:

@@ -70,7 +70,6 @@ void PlacePerson(std::size_t poolIndex) {
 // The Mark II's path: the camera looks along +y, so its projectiles cross planes of constant y. Two
 // people stand across it and a wall behind them. Only the projectiles' short steps are answered;
 // the aim's long camera rays and the hand's clearance test see nothing.
-constexpr std::uint32_t kPistolSlot = 2;
 constexpr std::uint8_t kTypeBuilding = 1;
 constexpr float kWallY = 14.0f;
 struct PathObstacle {

@@ -25,7 +25,6 @@ namespace {
 const std::string kShotgunRestored = "Unequipped; previous shotgun restored.";
 const std::string kPistolRestored = "Unequipped; previous pistol restored.";
 constexpr std::uint32_t kRestartSite = 0x53C6DB;
-constexpr std::uint32_t kPistolSlot = 2;
 constexpr std::uint32_t kLumvexCarrier = 23;
 const char* const kVorthenAmmunition = "VORTHENGUN ~w~ ";
 const char* const kLumvexAmmunition = "LUMVEX ~w~ ";
@@ -68,10 +67,7 @@ protected:
     // The player with a pistol and a shotgun in the weapon modules' slots, the three modules loaded
     // in the loader's order and the hub started.
     void StartInLoaderOrder() {
-        game::CPed* player = PlayerPed();
-        PedSlot(player, kPistolSlot) = game::WeaponSlot{22, 0, 1, 17, 34, {0, 0}};
-        PedSlot(player, kShotgunSlot) = game::WeaponSlot{25, 0, 1, 8, 0, {0, 0}};
-        CurrentSlot(player) = 0;
+        GivePistolAndShotgun(PlayerPed());
         WriteAllWeaponAssets();
         if (HasFatalFailure()) return;
         lumvex_ = Load(L"Lumvex.asi");
