@@ -8,6 +8,7 @@
 #include <map>
 
 #include "game/AnimManager.h"
+#include "tests/fixtures/LoadOverLoadedBlockListener.h"
 #include "tests/gamehost/fakes/FakeRenderWare.h"
 #include "tests/gamehost/image/FakeRoutine.h"
 #include "tests/gamehost/image/GameData.h"
@@ -124,8 +125,14 @@ void LoadAnp3(const std::vector<std::uint8_t>& bytes) {
         }
         animations.emplace_back(name, length);
     }
-    AddBlock(FixedName(bytes, 8), animations);
+    const std::string blockName = FixedName(bytes, 8);
+    const std::int32_t existing = FindBlock(blockName.c_str());
+    if (existing >= 0 && BlockLoaded(existing)) fixtures::NoteLoadOverLoadedBlock(blockName);
+    AddBlock(blockName, animations);
 }
+
+// Every scenario: one whose modules hand the game's loader a file while its block is still loaded fails.
+const bool loadsOverLoadedBlocksWatched = fixtures::WatchLoadsOverLoadedBlocks();
 
 Association& Of(game::CAnimBlendAssociation* association) { return *reinterpret_cast<Association*>(association); }
 game::CAnimBlendAssociation* Handle(Association* a) { return reinterpret_cast<game::CAnimBlendAssociation*>(a); }

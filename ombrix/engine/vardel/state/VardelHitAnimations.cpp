@@ -13,6 +13,8 @@ namespace ombrix {
 
 namespace {
 
+constexpr const char* kDurationMismatch = "Vardel animation duration does not match the combat timeline.";
+
 const weaponlib::AnimationHost& Host() { return *VardelGameTable().animation; }
 
 bool BlockLoaded(const VardelSystem& s) { return s.block != nullptr && Host().readBlock(s.block).loaded; }
@@ -48,7 +50,13 @@ struct FileCloser {
 bool Load(VardelSystem& s, const wchar_t* folder) {
     const weaponlib::AnimationHost& host = Host();
     s.lastError = nullptr;
-    if (IsVardelAnimationBlockValid() && BlockLoaded(s) && LengthsMatch(s)) {
+    if (IsVardelAnimationBlockValid() && BlockLoaded(s)) {
+        // Lengths refused once stay refused: the game keeps the block as it is, and its loader
+        // would not load over it.
+        if (!LengthsMatch(s)) {
+            s.enabled = 0;
+            return Fail(s, kDurationMismatch);
+        }
         TakeReference(s);
         s.enabled = 1;
         return true;
@@ -72,13 +80,10 @@ bool Load(VardelSystem& s, const wchar_t* folder) {
     const std::wstring path = std::wstring(folder != nullptr ? folder : L"") + L"\\wvardelhit.ifp";
     weaponlib::FileHandle handle = nullptr;
     std::uint64_t size = 0;
-    if (!host.openFile(path.c_str(), handle, size)) {
-        return Fail(s, "Common vardel victim animation wvardelhit.ifp is missing or invalid.");
-    }
+    constexpr const char* kMissing = "Common vardel victim animation wvardelhit.ifp is missing or invalid.";
+    if (!host.openFile(path.c_str(), handle, size)) return Fail(s, kMissing);
     FileCloser closer{handle};
-    if (size < kVardelHitIfpMinBytes || size > kVardelHitIfpMaxBytes) {
-        return Fail(s, "Common vardel victim animation wvardelhit.ifp is missing or invalid.");
-    }
+    if (size < kVardelHitIfpMinBytes || size > kVardelHitIfpMaxBytes) return Fail(s, kMissing);
     std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[size]);
     if (!host.readFile(handle, bytes.get(), static_cast<std::uint32_t>(size))) {
         return Fail(s, "Cannot read wvardelhit.ifp.");
@@ -105,7 +110,7 @@ bool Load(VardelSystem& s, const wchar_t* folder) {
         s.hierarchies[i] = host.findAnimation(VardelHitAnimationName(i % 4, i / 4), block);
     }
     if (!IsVardelAnimationBlockValid()) return Fail(s, "Unexpected vardel animation hierarchy layout.");
-    if (!LengthsMatch(s)) return Fail(s, "Vardel animation duration does not match the combat timeline.");
+    if (!LengthsMatch(s)) return Fail(s, kDurationMismatch);
     TakeReference(s);
     s.enabled = 1;
     return true;

@@ -194,14 +194,25 @@ TEST_F(VardelLoader, FailsWithItsSentence) {
     }
 }
 
+// The block the game loaded stays loaded after its lengths are refused: every later call refuses
+// it as it is, without the file or the game's loader, until the game drops it.
 TEST_F(VardelLoader, DurationFailureIsNotForgottenOnTheNextCall) {
     g.animation.loadedLength = 1.2f;
-    for (int call = 0; call < 2; ++call) {
+    for (int call = 0; call < 4; ++call) {
         EXPECT_FALSE(Load()) << call;
-        EXPECT_STREQ(Error(), "Vardel animation duration does not match the combat timeline.");
+        EXPECT_STREQ(Error(), "Vardel animation duration does not match the combat timeline.") << call;
         EXPECT_FALSE(Vardels().enabled);
     }
+    EXPECT_EQ(g.animation.fileOpens, 1);
+    EXPECT_EQ(g.animation.loaderCalls, 1);
     EXPECT_EQ(g.animation.addReferenceCalls, 0);
+
+    g.animation.BlockNamed("wvardelhit").loaded = false;
+    g.animation.loadedLength.reset();
+    ASSERT_TRUE(Load()) << Error();
+    EXPECT_EQ(g.animation.fileOpens, 2);
+    EXPECT_EQ(g.animation.loaderCalls, 2);
+    EXPECT_EQ(g.animation.BlockNamed("wvardelhit").references, 1);
 }
 
 TEST_F(VardelLoader, TakesItsOwnBlockBackAfterTheRendererRestart) {
