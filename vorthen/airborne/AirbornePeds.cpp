@@ -14,6 +14,7 @@ namespace vorthen {
 namespace {
 
 constexpr float kDurationTolerance = 0.002f;
+constexpr const char* kInvalidTimeline = "VorthenGun airborne hierarchy has an invalid timeline.";
 
 void FreeEntry(AirborneEntry& entry) { entry = AirborneEntry{}; }
 
@@ -58,6 +59,8 @@ bool AirbornePeds::Load(const wchar_t* path) {
     lastError = nullptr;
     const bool ours = IsLoaded();
     if (ours && BlockLoaded()) {
+        // A clip refused for its length stays in the game's tables, and stays refused.
+        if (!ClipLengthUsable()) return Fail(kInvalidTimeline);
         TakeBlockReference();
         return true;
     }
@@ -129,13 +132,15 @@ bool AirbornePeds::LoadFromFile(const wchar_t* path) {
     blockIndex = host_->findBlockIndex(kAirborneBlockName);
     animIndex = state.firstAnimation;
     hierarchy = host_->findAnimation(kAirborneAnimName, block);
-    const float length = hierarchy != nullptr ? host_->hierarchyLength(hierarchy) : NAN;
-    const float expected = static_cast<float>(kAirborneDurationMs) / 1000.0f;
-    if (!IsLoaded() || !std::isfinite(length) || std::fabs(length - expected) > kDurationTolerance) {
-        return Fail("VorthenGun airborne hierarchy has an invalid timeline.");
-    }
+    if (!IsLoaded() || !ClipLengthUsable()) return Fail(kInvalidTimeline);
     TakeBlockReference();
     return true;
+}
+
+bool AirbornePeds::ClipLengthUsable() const {
+    const float length = hierarchy != nullptr ? host_->hierarchyLength(hierarchy) : NAN;
+    const float expected = static_cast<float>(kAirborneDurationMs) / 1000.0f;
+    return std::isfinite(length) && std::fabs(length - expected) <= kDurationTolerance;
 }
 
 void AirbornePeds::ReleaseBlockReference() {
@@ -182,7 +187,9 @@ void AirbornePeds::StopEntry(AirborneEntry& entry) {
 
 bool Airborne::Start(AirbornePeds& table, game::CPed* ped, std::uint32_t nowMs) {
     const weaponlib::AnimationHost& host = table.Host();
-    if (!table.IsLoaded() || !host.readBlock(table.block).loaded || ped == nullptr) return false;
+    if (!table.IsLoaded() || !host.readBlock(table.block).loaded || !table.ClipLengthUsable() || ped == nullptr) {
+        return false;
+    }
     const std::int32_t reference = weaponlib::PoolHandleOf(host.pedPool(), game::kPedSize, ped);
     if (reference < 0) return false;
     game::RpClump* clump = host.pedClump(ped);

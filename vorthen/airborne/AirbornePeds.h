@@ -46,6 +46,8 @@ struct AirbornePeds {
     AirbornePeds& operator=(const AirbornePeds&) = delete;
 
     bool IsLoaded() const;
+    // The remembered clip lasts the flight's 1.6 s; one that does not is never played.
+    bool ClipLengthUsable() const;
     bool Load(const wchar_t* path);
     game::CAnimBlendAssociation* FindAssociation(const AirborneEntry& entry) const;
     // Blends the animation out when it still plays and frees the entry.

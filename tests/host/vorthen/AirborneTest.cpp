@@ -238,6 +238,21 @@ TEST_F(AirborneTable, FailuresLeaveTheirSentence) {
     }
 }
 
+// The game keeps the block whose clip was refused for its length; the clip stays refused, and the
+// file is not read again while the block is loaded.
+TEST_F(AirborneTable, AClipRefusedForItsLengthStaysRefused) {
+    game.loadedLength = 1.5f;
+    for (int call = 0; call < 3; ++call) {
+        EXPECT_FALSE(table.Load(kPath)) << call;
+        EXPECT_STREQ(table.lastError, "VorthenGun airborne hierarchy has an invalid timeline.") << call;
+    }
+    EXPECT_EQ(game.fileOpens, 1);
+    EXPECT_EQ(game.loaderCalls, 1);
+    EXPECT_EQ(game.addReferenceCalls, 0);
+    EXPECT_EQ(table.referenceTaken, 0);
+    EXPECT_FALSE(Airborne::Start(table, game.PedPointer(1), 1000));
+}
+
 TEST_F(AirborneTable, OwnBlockUnloadedByTheGameIsLoadedAgain) {
     ASSERT_TRUE(table.Load(kPath));
     game.BlockNamed("vorthen_air").loaded = false;
