@@ -9,6 +9,7 @@
 #include "game/Weapons.h"
 #include "vorthen/airborne/AirborneIfp.h"
 #include "weaponlib/guards/PoolSlot.h"
+#include "weaponlib/reload/BlockReference.h"
 
 namespace vorthen {
 namespace {
@@ -66,11 +67,11 @@ bool AirbornePeds::Load(const wchar_t* path) {
     }
     if (!ours) {
         FreeAll();
+        weaponlib::LetGoOfBlockReference(*host_, block, blockIndex, referenceTaken);
         block = nullptr;
         hierarchy = nullptr;
         blockIndex = -1;
         animIndex = -1;
-        referenceTaken = 0;
         if (host_->findBlock(kAirborneBlockName) != nullptr) {
             return Fail("Another mod owns animation block vorthen_air.");
         }
@@ -144,10 +145,7 @@ bool AirbornePeds::ClipLengthUsable() const {
 }
 
 void AirbornePeds::ReleaseBlockReference() {
-    if (referenceTaken && IsLoaded() && BlockLoaded() && host_->readBlock(block).references > 0) {
-        host_->removeBlockReference(blockIndex);
-    }
-    referenceTaken = 0;
+    weaponlib::LetGoOfBlockReference(*host_, block, blockIndex, referenceTaken);
 }
 
 game::CPed* AirbornePeds::ResolvePed(std::int32_t reference) const {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "weaponlib/guards/PoolSlot.h"
+#include "weaponlib/reload/BlockReference.h"
 #include "weaponlib/reload/ReloadIfp.h"
 #include "weaponlib/reload/ReloadTimeline.h"
 
@@ -121,11 +122,11 @@ bool ReloadAnimation::LoadConfigured(const wchar_t* path) {
         return true;
     }
     if (!ours) {
+        LetGoOfBlockReference(*host_, block, blockIndex, referenceTaken);
         block = nullptr;
         hierarchy = nullptr;
         blockIndex = -1;
         animIndex = -1;
-        referenceTaken = 0;
         if (host_->findBlock(blockName) != nullptr) return Fail(build_->messages.blockOwned);
     } else {
         // The game unloaded our block; its reference went with it.
@@ -310,12 +311,7 @@ void ReloadAnimation::ClearPlayState() {
     reloadMs = 0;
 }
 
-void ReloadAnimation::ReleaseBlockReference() {
-    if (referenceTaken && IsLoaded() && BlockLoaded() && host_->readBlock(block).references > 0) {
-        host_->removeBlockReference(blockIndex);
-    }
-    referenceTaken = 0;
-}
+void ReloadAnimation::ReleaseBlockReference() { LetGoOfBlockReference(*host_, block, blockIndex, referenceTaken); }
 
 bool ReloadAnimation::IsCurrentWeaponInfo(game::CPed* candidate, const game::CWeaponInfo* info) const {
     if (info == nullptr) return false;

@@ -11,6 +11,7 @@
 #include "ombrix/engine/quelloth/render/HeldRender.h"
 #include "ombrix/engine/quelloth/state/QuellothIfp.h"
 #include "ombrix/engine/quelloth/state/QuellothState.h"
+#include "weaponlib/reload/BlockReference.h"
 
 namespace ombrix {
 
@@ -26,19 +27,28 @@ constexpr const char* kException = "Cannot initialize Quelloth animation.";
 constexpr const char* kUnavailable = "Quelloth textures/audio are unavailable.";
 constexpr const char* kTextureMissing = "Quelloth portal texture is missing.";
 
-// The block no longer passes as the weapon's own: the reference this state holds on it goes back
-// while its table entry is still the one it was taken on, so that the block is not kept loaded
-// for nothing. The entry itself stays known: under the weapon's name it is still this state's,
-// and it is taken again once it validates.
-void LetGoOfBlock(QuellothState& s) {
+// The reference this state holds goes back whenever it lets go of the block, as long as the game
+// still has that block loaded at the index it was taken on, so that it is not kept loaded for nothing.
+void GiveBackBlockReference(QuellothState& s) {
     QuellothGame& game = CurrentQuellothGame();
-    if (s.blockReferenced && s.animBlock != nullptr && s.animBlockIndex >= 0 &&
-        s.animBlockIndex < game.BlocksInUse() && game.BlockAt(s.animBlockIndex) == s.animBlock &&
-        game::FieldValue<std::int16_t>(s.animBlock, game::anim_block::kReferences) > 0) {
-        game.RemoveBlockReference(s.animBlockIndex);
+    if (s.blockReferenced && s.animBlock != nullptr) {
+        weaponlib::HeldBlockView view;
+        view.sameTableEntry = s.animBlockIndex >= 0 && s.animBlockIndex < game.BlocksInUse() &&
+                              game.BlockAt(s.animBlockIndex) == s.animBlock;
+        if (view.sameTableEntry) {
+            view.loaded = game::ByteAt(s.animBlock, game::anim_block::kLoaded) != 0;
+            view.references = game::FieldValue<std::int16_t>(s.animBlock, game::anim_block::kReferences);
+        }
+        if (weaponlib::ReferenceGoesBack(view)) game.RemoveBlockReference(s.animBlockIndex);
     }
-    s.pullHierarchy = nullptr;
     s.blockReferenced = 0;
+}
+
+// The block no longer passes as the weapon's own: its reference goes back. The entry itself stays
+// known: under the weapon's name it is still this state's, and it is taken again once it validates.
+void LetGoOfBlock(QuellothState& s) {
+    GiveBackBlockReference(s);
+    s.pullHierarchy = nullptr;
 }
 
 bool IsPullDurationUsable(const QuellothState& s) {
@@ -235,11 +245,7 @@ void ResetQuelloth() noexcept {
 void UnloadQuelloth() noexcept {
     QuellothState& s = TheQuellothState();
     ResetQuelloth();
-    if (s.blockReferenced && IsQuellothAnimationValid() && IsQuellothBlockLoaded() &&
-        game::FieldValue<std::int16_t>(s.animBlock, game::anim_block::kReferences) > 0) {
-        CurrentQuellothGame().RemoveBlockReference(s.animBlockIndex);
-    }
-    s.blockReferenced = 0;
+    GiveBackBlockReference(s);
     s.enabled = 0;
     s.texturesReady = 0;
     s.soundBank = nullptr;

@@ -8,6 +8,7 @@
 #include "ombrix/engine/vardel/state/VardelGame.h"
 #include "ombrix/engine/vardel/state/VardelHitIfp.h"
 #include "ombrix/engine/vardel/state/VardelSystem.h"
+#include "weaponlib/reload/BlockReference.h"
 
 namespace ombrix {
 
@@ -64,9 +65,9 @@ bool Load(VardelSystem& s, const wchar_t* folder) {
     s.enabled = 0;
     if (!IsVardelAnimationBlockValid()) {
         s.Reset(false);
+        weaponlib::LetGoOfBlockReference(host, s.block, s.blockIndex, s.blockReferenced);
         s.block = nullptr;
         for (auto& h : s.hierarchies) h = nullptr;
-        s.blockReferenced = 0;
         s.blockIndex = -1;
         if (host.findBlock(kVardelHitBlockName) != nullptr) {
             return Fail(s, "Animation block wvardelhit belongs to another mod.");
@@ -160,12 +161,7 @@ bool IsVardelKindReady(std::uint32_t kind) {
 
 void ReleaseVardelHitAnimationReference() {
     VardelSystem& s = Vardels();
-    if (!s.blockReferenced) return;
-    if (IsVardelAnimationBlockValid()) {
-        const weaponlib::AnimBlockState state = Host().readBlock(s.block);
-        if (state.loaded && state.references > 0) Host().removeBlockReference(s.blockIndex);
-    }
-    s.blockReferenced = 0;
+    weaponlib::LetGoOfBlockReference(Host(), s.block, s.blockIndex, s.blockReferenced);
 }
 
 void ForgetVardelHitAnimations() {

@@ -13,7 +13,8 @@ bool IsVardelAnimationBlockValid();
 // Enabled, the block still the game's and loaded: a hit animation may be started or looked up.
 bool AreVardelHitAnimationsUsable();
 bool IsVardelKindReady(std::uint32_t kind);
-// Drops our block reference when the block is still ours, loaded and referenced (game restart).
+// The game's restart and the renderer's restart: our block reference goes back while the game
+// still has the block loaded and referenced.
 void ReleaseVardelHitAnimationReference();
 // The RenderWare shutdown: the block's reference is already gone; usability ends, but the block
 // pointer, index and hierarchies are kept so that a block the game still holds is taken back.

@@ -233,6 +233,21 @@ TEST_F(QuellothLoad, ABlockThatStopsValidatingGivesItsReferenceBackAndIsTakenAga
     EXPECT_EQ(game.BlockReferences("quellothit"), 1);
 }
 
+// Unloading lets go of the block whether or not it still validates, and gives its reference back.
+TEST_F(QuellothLoad, UnloadGivesTheReferenceBackWhileTheBlockFailsValidation) {
+    ASSERT_TRUE(Load());
+    void* block = game.BlockNamed("quellothit");
+    game::FieldAt<std::int32_t>(block, 0x18) = 2;
+    ombrix::UnloadQuelloth();
+    EXPECT_EQ(game.BlockReferences("quellothit"), 0);
+    game::FieldAt<std::int32_t>(block, 0x18) = 1;
+    ASSERT_TRUE(Load()) << Error();
+    EXPECT_EQ(game.BlockReferences("quellothit"), 1);
+    ombrix::UnloadQuelloth();
+    EXPECT_EQ(game.BlockReferences("quellothit"), 0);
+    EXPECT_EQ(game.removeReferenceCalls, 2);
+}
+
 // A hub loaded again in the same process finds the block that its earlier instance left loaded.
 TEST_F(QuellothLoad, AFreshStateTakesTheBlockAnEarlierOneLeftLoaded) {
     ASSERT_TRUE(Load());
