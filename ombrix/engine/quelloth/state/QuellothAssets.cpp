@@ -83,22 +83,27 @@ private:
     QuellothFileHandle file_;
 };
 
-bool ReadWholeFile(QuellothGame& game, const wchar_t* folder, std::vector<std::uint8_t>& bytes, const char*& error) {
+// Reads and validates the victim animation file. A file refused for its size or content is
+// remembered as refused, so that the state query does not read it again every frame.
+bool ReadWholeFile(QuellothState& s, QuellothGame& game, const wchar_t* folder, std::vector<std::uint8_t>& bytes) {
     std::uint64_t size = 0;
     QuellothFileHandle file = game.OpenFile(folder, "quelloth_hit.ifp", size);
     if (file == nullptr) {
-        error = kMissing;
+        s.lastError = kMissing;
         return false;
     }
     const OpenedFile opened(game, file);
     if (size < kQuellothIfpMinSize || size > kQuellothIfpMaxSize) {
-        error = kMissing;
+        s.lastError = s.refusedFileError = kMissing;
         return false;
     }
     bytes.resize(static_cast<std::size_t>(size));
-    if (!game.ReadFile(file, bytes.data(), static_cast<std::uint32_t>(size)) ||
-        !ValidateQuellothIfp(bytes.data(), bytes.size())) {
-        error = kInvalid;
+    if (!game.ReadFile(file, bytes.data(), static_cast<std::uint32_t>(size))) {
+        s.lastError = kInvalid;
+        return false;
+    }
+    if (!ValidateQuellothIfp(bytes.data(), bytes.size())) {
+        s.lastError = s.refusedFileError = kInvalid;
         return false;
     }
     return true;
@@ -151,8 +156,12 @@ bool LoadSteps(QuellothState& s, const wchar_t* folder) {
         s.lastError = kCapacity;
         return false;
     }
+    if (s.refusedFileError != nullptr) {
+        s.lastError = s.refusedFileError;
+        return false;
+    }
     std::vector<std::uint8_t> bytes;
-    if (!ReadWholeFile(game, folder, bytes, s.lastError)) return false;
+    if (!ReadWholeFile(s, game, folder, bytes)) return false;
     if (!game.LoadAnimationFile(bytes.data(), static_cast<std::uint32_t>(bytes.size()))) {
         s.lastError = kStream;
         return false;
@@ -246,6 +255,7 @@ void UnloadQuelloth() noexcept {
     QuellothState& s = TheQuellothState();
     ResetQuelloth();
     GiveBackBlockReference(s);
+    s.refusedFileError = nullptr;
     s.enabled = 0;
     s.texturesReady = 0;
     s.soundBank = nullptr;

@@ -120,6 +120,9 @@ struct QuellothState {
     std::uint32_t nextSerial = 1;
     std::uint32_t lastUpdateMs = 0;
     const char* lastError = nullptr;
+    // The sentence of a victim animation file refused for its size or content, which is not read
+    // again until the weapon's animation is unloaded; null when none was refused.
+    const char* refusedFileError = nullptr;
 
     QuellothState() = default;
     QuellothState(const QuellothState&) = delete;

@@ -48,6 +48,13 @@ struct FileCloser {
     }
 };
 
+// The file's size or content was refused: it stays refused, without being read again, until a
+// restart releases the animations.
+bool Refuse(VardelSystem& s, const char* why) {
+    s.refusedFileError = why;
+    return Fail(s, why);
+}
+
 bool Load(VardelSystem& s, const wchar_t* folder) {
     const weaponlib::AnimationHost& host = Host();
     s.lastError = nullptr;
@@ -77,6 +84,7 @@ bool Load(VardelSystem& s, const wchar_t* folder) {
     if (host.blocksInUse() > 179 || host.animationsInUse() > 2484) {
         return Fail(s, "GTA animation capacity is exhausted.");
     }
+    if (s.refusedFileError != nullptr) return Fail(s, s.refusedFileError);
 
     const std::wstring path = std::wstring(folder != nullptr ? folder : L"") + L"\\wvardelhit.ifp";
     weaponlib::FileHandle handle = nullptr;
@@ -84,13 +92,13 @@ bool Load(VardelSystem& s, const wchar_t* folder) {
     constexpr const char* kMissing = "Common vardel victim animation wvardelhit.ifp is missing or invalid.";
     if (!host.openFile(path.c_str(), handle, size)) return Fail(s, kMissing);
     FileCloser closer{handle};
-    if (size < kVardelHitIfpMinBytes || size > kVardelHitIfpMaxBytes) return Fail(s, kMissing);
+    if (size < kVardelHitIfpMinBytes || size > kVardelHitIfpMaxBytes) return Refuse(s, kMissing);
     std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[size]);
     if (!host.readFile(handle, bytes.get(), static_cast<std::uint32_t>(size))) {
         return Fail(s, "Cannot read wvardelhit.ifp.");
     }
     const char* error = nullptr;
-    if (!ValidateVardelHitIfp(bytes.get(), static_cast<std::size_t>(size), &error)) return Fail(s, error);
+    if (!ValidateVardelHitIfp(bytes.get(), static_cast<std::size_t>(size), &error)) return Refuse(s, error);
 
     game::RwStream* stream = host.openMemoryStream(bytes.get(), static_cast<std::uint32_t>(size));
     if (stream == nullptr) return Fail(s, "Cannot open vardel IFP stream.");
@@ -162,6 +170,7 @@ bool IsVardelKindReady(std::uint32_t kind) {
 void ReleaseVardelHitAnimationReference() {
     VardelSystem& s = Vardels();
     weaponlib::LetGoOfBlockReference(Host(), s.block, s.blockIndex, s.blockReferenced);
+    s.refusedFileError = nullptr;
 }
 
 void ForgetVardelHitAnimations() {

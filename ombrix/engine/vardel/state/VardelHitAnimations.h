@@ -14,7 +14,7 @@ bool IsVardelAnimationBlockValid();
 bool AreVardelHitAnimationsUsable();
 bool IsVardelKindReady(std::uint32_t kind);
 // The game's restart and the renderer's restart: our block reference goes back while the game
-// still has the block loaded and referenced.
+// still has the block loaded and referenced, and a file refused earlier is read again next time.
 void ReleaseVardelHitAnimationReference();
 // The RenderWare shutdown: the block's reference is already gone; usability ends, but the block
 // pointer, index and hierarchies are kept so that a block the game still holds is taken back.

@@ -231,6 +231,9 @@ struct VardelSystem {
     std::uint8_t blockReferenced = 0;
     std::uint8_t enabled = 0;
     const char* lastError = nullptr;
+    // The sentence of a file refused for its size or content, which is not read again until a
+    // restart releases the animations; null when none was refused.
+    const char* refusedFileError = nullptr;
 
     // The per-frame update (projectiles, victims, flashes, rings).
     void Update(std::uint32_t now, float dt);
