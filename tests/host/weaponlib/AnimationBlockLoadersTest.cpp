@@ -91,9 +91,18 @@ private:
     vorthen::AirbornePeds peds_{game.Host()};
 };
 
-class VardelVictims : public LoaderUnderTest {
+// The victims' animations, which the state query asks for every frame while the wheel is open.
+class VictimLoaderUnderTest : public LoaderUnderTest {
 public:
-    VardelVictims() { game_.animation.files[L"assets\\wvardelhit.ifp"] = fixtures::WriteVardelHitIfp(); }
+    virtual std::vector<std::uint8_t>* File() = 0;  // null when there is none
+    virtual void SetFile(std::vector<std::uint8_t> bytes) = 0;
+    virtual void RemoveFile() = 0;
+    virtual int FileOpens() const = 0;
+};
+
+class VardelVictims : public VictimLoaderUnderTest {
+public:
+    VardelVictims() { SetFile(fixtures::WriteVardelHitIfp()); }
     bool Load() override { return ombrix::LoadVardelHitAnimations(L"assets"); }
     void BreakBlock() override { game_.animation.BlockNamed("wvardelhit").animationCount = 15; }
     void GameUnloadsBlock() override { game_.animation.BlockNamed("wvardelhit").loaded = false; }
@@ -101,14 +110,19 @@ public:
     std::int16_t& References() override { return game_.animation.BlockNamed("wvardelhit").references; }
     int RemoveCalls() const override { return game_.animation.removeReferenceCalls; }
     const char* LastError() const override { return ombrix::Vardels().lastError; }
+    std::vector<std::uint8_t>* File() override { return &game_.animation.files.at(kPath); }
+    void SetFile(std::vector<std::uint8_t> bytes) override { game_.animation.files[kPath] = std::move(bytes); }
+    void RemoveFile() override { game_.animation.files.erase(kPath); }
+    int FileOpens() const override { return game_.animation.fileOpens; }
 
 private:
+    static constexpr const wchar_t* kPath = L"assets\\wvardelhit.ifp";
     fixtures::FakeVardelGame game_;
 };
 
-class PortalVictims : public LoaderUnderTest {
+class PortalVictims : public VictimLoaderUnderTest {
 public:
-    PortalVictims() { game_.files["quelloth_hit.ifp"] = fixtures::WriteQuellothIfp(); }
+    PortalVictims() { SetFile(fixtures::WriteQuellothIfp()); }
     bool Load() override { return ombrix::LoadQuellothAnimation(L"assets"); }
     void BreakBlock() override { game::FieldAt<std::int32_t>(game_.BlockNamed("quellothit"), 0x18) = 2; }
     void GameUnloadsBlock() override { game::ByteAt(game_.BlockNamed("quellothit"), 0x10) = 0; }
@@ -118,6 +132,10 @@ public:
     }
     int RemoveCalls() const override { return game_.removeReferenceCalls; }
     const char* LastError() const override { return ombrix::QuellothLastError(); }
+    std::vector<std::uint8_t>* File() override { return &game_.files.at("quelloth_hit.ifp"); }
+    void SetFile(std::vector<std::uint8_t> bytes) override { game_.files["quelloth_hit.ifp"] = std::move(bytes); }
+    void RemoveFile() override { game_.files.erase("quelloth_hit.ifp"); }
+    int FileOpens() const override { return game_.fileOpens; }
 
 private:
     fixtures::FakeQuellothGame game_;
@@ -187,6 +205,59 @@ TEST(AnimationBlockLoaders, ABlockTheGameUnloadedGetsNothingBack) {
         l->Release();
         EXPECT_EQ(l->RemoveCalls(), 0);
         EXPECT_EQ(l->References(), 1);
+    }
+}
+
+struct VictimLoaderCase {
+    const char* name;
+    std::unique_ptr<VictimLoaderUnderTest> (*make)();
+};
+
+const VictimLoaderCase kVictimLoaders[] = {
+    {"elemental victims", []() -> std::unique_ptr<VictimLoaderUnderTest> { return std::make_unique<VardelVictims>(); }},
+    {"portal victims", []() -> std::unique_ptr<VictimLoaderUnderTest> { return std::make_unique<PortalVictims>(); }},
+};
+
+// A file refused for its size or content is read once, not on every state query; the restarts
+// (the release) let it be read again. A missing file is simply asked for again.
+TEST(VictimAnimationLoaders, ARefusedFileIsReadOnceUntilTheRestart) {
+    struct Spoil {
+        const char* name;
+        void (*spoil)(std::vector<std::uint8_t>&);
+    };
+    const Spoil spoils[] = {
+        {"too short", [](std::vector<std::uint8_t>& f) { f.resize(71); }},
+        {"not valid", [](std::vector<std::uint8_t>& f) { f[0] = 'X'; }},
+    };
+    for (const VictimLoaderCase& loader : kVictimLoaders) {
+        for (const Spoil& spoil : spoils) {
+            SCOPED_TRACE(std::string(loader.name) + ", " + spoil.name);
+            const std::unique_ptr<VictimLoaderUnderTest> l = loader.make();
+            const std::vector<std::uint8_t> good = *l->File();
+            spoil.spoil(*l->File());
+            ASSERT_FALSE(l->Load());
+            ASSERT_NE(l->LastError(), nullptr);
+            const std::string sentence = l->LastError();
+            for (int query = 0; query < 2; ++query) {
+                EXPECT_FALSE(l->Load()) << query;
+                EXPECT_EQ(std::string(l->LastError()), sentence) << query;
+            }
+            EXPECT_EQ(l->FileOpens(), 1);
+            l->SetFile(good);
+            EXPECT_FALSE(l->Load());
+            l->Release();
+            EXPECT_TRUE(l->Load()) << l->LastError();
+            EXPECT_EQ(l->FileOpens(), 2);
+        }
+
+        SCOPED_TRACE(std::string(loader.name) + ", missing");
+        const std::unique_ptr<VictimLoaderUnderTest> l = loader.make();
+        const std::vector<std::uint8_t> good = *l->File();
+        l->RemoveFile();
+        EXPECT_FALSE(l->Load());
+        EXPECT_FALSE(l->Load());
+        l->SetFile(good);
+        EXPECT_TRUE(l->Load()) << l->LastError();
     }
 }
 

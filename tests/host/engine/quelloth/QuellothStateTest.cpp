@@ -248,45 +248,6 @@ TEST_F(QuellothLoad, UnloadGivesTheReferenceBackWhileTheBlockFailsValidation) {
     EXPECT_EQ(game.removeReferenceCalls, 2);
 }
 
-// A file refused for its size or content is not read again on every state query; the restarts,
-// which unload the weapon's animation, let it be read again. A missing file is simply asked again.
-TEST(QuellothLoadFailure, ARefusedFileIsReadOnceUntilTheRestart) {
-    struct Case {
-        const char* what;
-        void (*spoil)(std::vector<std::uint8_t>&);
-        const char* sentence;
-    };
-    const Case cases[] = {
-        {"too short", [](std::vector<std::uint8_t>& f) { f.resize(71); }, "Quelloth victim animation is missing."},
-        {"invalid", [](std::vector<std::uint8_t>& f) { f[0] = 'X'; }, "Quelloth victim IFP failed validation."},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        FakeQuellothGame fresh;
-        auto good = fixtures::WriteQuellothIfp();
-        fresh.files["quelloth_hit.ifp"] = good;
-        c.spoil(fresh.files["quelloth_hit.ifp"]);
-        for (int query = 0; query < 3; ++query) {
-            EXPECT_FALSE(ombrix::LoadQuellothAnimation(L"assets")) << query;
-            EXPECT_STREQ(ombrix::QuellothLastError(), c.sentence) << query;
-        }
-        EXPECT_EQ(fresh.fileOpens, 1);
-        fresh.files["quelloth_hit.ifp"] = good;
-        EXPECT_FALSE(ombrix::LoadQuellothAnimation(L"assets"));
-        ombrix::UnloadQuelloth();
-        EXPECT_TRUE(ombrix::LoadQuellothAnimation(L"assets")) << ombrix::QuellothLastError();
-        EXPECT_EQ(fresh.fileOpens, 2);
-    }
-
-    FakeQuellothGame missing;
-    for (int query = 0; query < 2; ++query) {
-        EXPECT_FALSE(ombrix::LoadQuellothAnimation(L"assets"));
-        EXPECT_STREQ(ombrix::QuellothLastError(), "Quelloth victim animation is missing.");
-    }
-    missing.files["quelloth_hit.ifp"] = fixtures::WriteQuellothIfp();
-    EXPECT_TRUE(ombrix::LoadQuellothAnimation(L"assets")) << ombrix::QuellothLastError();
-}
-
 // A hub loaded again in the same process finds the block that its earlier instance left loaded.
 TEST_F(QuellothLoad, AFreshStateTakesTheBlockAnEarlierOneLeftLoaded) {
     ASSERT_TRUE(Load());

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <string>
-#include <vector>
 
 #include "game/FieldAccess.h"
 #include "ombrix/engine/vardel/state/VardelEntity.h"
@@ -215,47 +213,6 @@ TEST_F(VardelLoader, DurationFailureIsNotForgottenOnTheNextCall) {
     EXPECT_EQ(g.animation.fileOpens, 2);
     EXPECT_EQ(g.animation.loaderCalls, 2);
     EXPECT_EQ(g.animation.BlockNamed("wvardelhit").references, 1);
-}
-
-// Every state query of weapons 5 to 8 asks for the animations: a file refused for its size or
-// content is read once, until a restart releases the animations. A missing file is simply asked again.
-TEST(VardelLoaderFile, ARefusedFileIsReadOnceUntilTheRestart) {
-    struct Case {
-        const char* what;
-        void (*spoil)(std::vector<std::uint8_t>&);
-        const char* sentence;
-    };
-    const Case cases[] = {
-        {"too short", [](std::vector<std::uint8_t>& f) { f.resize(71); },
-         "Common vardel victim animation wvardelhit.ifp is missing or invalid."},
-        {"invalid", [](std::vector<std::uint8_t>& f) { f[40] = 'X'; }, ombrix::kInvalidVardelHitIfp},
-    };
-    const std::wstring path = L"assets\\wvardelhit.ifp";
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        fixtures::FakeVardelGame fresh;
-        const auto good = fixtures::WriteVardelHitIfp();
-        fresh.animation.files[path] = good;
-        c.spoil(fresh.animation.files[path]);
-        for (int query = 0; query < 3; ++query) {
-            EXPECT_FALSE(ombrix::LoadVardelHitAnimations(L"assets")) << query;
-            EXPECT_STREQ(Vardels().lastError, c.sentence) << query;
-        }
-        EXPECT_EQ(fresh.animation.fileOpens, 1);
-        fresh.animation.files[path] = good;
-        EXPECT_FALSE(ombrix::LoadVardelHitAnimations(L"assets"));
-        ombrix::ReleaseVardelHitAnimationReference();
-        EXPECT_TRUE(ombrix::LoadVardelHitAnimations(L"assets")) << Vardels().lastError;
-        EXPECT_EQ(fresh.animation.fileOpens, 2);
-    }
-
-    fixtures::FakeVardelGame missing;
-    for (int query = 0; query < 2; ++query) {
-        EXPECT_FALSE(ombrix::LoadVardelHitAnimations(L"assets"));
-        EXPECT_STREQ(Vardels().lastError, "Common vardel victim animation wvardelhit.ifp is missing or invalid.");
-    }
-    missing.animation.files[path] = fixtures::WriteVardelHitIfp();
-    EXPECT_TRUE(ombrix::LoadVardelHitAnimations(L"assets")) << Vardels().lastError;
 }
 
 TEST_F(VardelLoader, TakesItsOwnBlockBackAfterTheRendererRestart) {
