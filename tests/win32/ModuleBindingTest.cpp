@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,8 @@ int CallsTaken(HMODULE module, const char* counter) {
 }
 
 // A weapon module unloaded in play, and another DLL then loaded at the very address it had: the
-// hub's stored entries would lead into that DLL's code. The hub takes the module as gone and calls
-// nothing through them.
+// hub's stored entries would lead into that DLL's code, and the weapon export names resolve there
+// too. The hub takes the module as gone and calls nothing of it.
 TEST(ModuleBinding, AnotherModuleLoadedWhereTheBoundOneWasCountsAsUnloadedAndIsNotCalled) {
     ombrix::pluginFolder = ExeFolder();
     ombrix::Ports().weaponModuleLoaded = [](int index) {
@@ -51,11 +52,21 @@ TEST(ModuleBinding, AnotherModuleLoadedWhereTheBoundOneWasCountsAsUnloadedAndIsN
     ASSERT_EQ(reinterpret_cast<void*>(GetProcAddress(impostor, "Impostor_OmbrixWeapon_GetStateV1")),
               reinterpret_cast<void*>(bound.getState))
         << "the stored entry leads into the impostor's code";
+    // The impostor answers to all five names, at places of its own.
+    const void* const stored[5] = {reinterpret_cast<void*>(bound.getState), reinterpret_cast<void*>(bound.equip),
+                                   reinterpret_cast<void*>(bound.holster), reinterpret_cast<void*>(bound.menu),
+                                   reinterpret_cast<void*>(bound.settings)};
+    for (std::size_t i = 0; i < 5; ++i) {
+        const void* found = reinterpret_cast<void*>(GetProcAddress(impostor, ombrix::kPluginExportNames[i]));
+        ASSERT_NE(found, nullptr) << ombrix::kPluginExportNames[i];
+        ASSERT_NE(found, stored[i]) << ombrix::kPluginExportNames[i];
+    }
 
     EXPECT_FALSE(ombrix::BoundModuleStillLoaded(bound));
     ombrix::RefreshWeaponStates();
     EXPECT_EQ(ombrix::weaponStates[0].available, 0u);
     EXPECT_EQ(CallsTaken(impostor, "Impostor_WeaponStandInCalls"), 0);
+    EXPECT_EQ(CallsTaken(impostor, "WeaponNameCalls"), 0);
     EXPECT_EQ(ombrix::pluginApis[0].getState, nullptr) << "the module is forgotten";
     FreeLibrary(impostor);
 }
