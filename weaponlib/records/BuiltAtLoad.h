@@ -25,12 +25,16 @@ private:
 
 // Storage for an object that must outlive the module's static destructors: built on first use and
 // never destroyed, so that a teardown run from a destructor registered before it can still use it.
-// Declare it at namespace scope in the file that uses it, where it is a plain zero-filled object in
-// the zero-filled section. (A static inside a function template would be a COMDAT object, which the
-// PE compiler writes into the file's initialised data, all of its bytes.)
+// Declare it constinit at namespace scope in the file that uses it, where it is a plain zero-filled
+// object in the zero-filled section. (A static inside a function template would be a COMDAT object,
+// which the PE compiler writes into the file's initialised data, all of its bytes.) Constant
+// initialisation leaves no load-time step that could clear the pointer after another file's static
+// initializer has already built the object through Get().
 template <class T>
 class KeptForTheModulesLife {
 public:
+    constexpr KeptForTheModulesLife() : storage_{}, object_(nullptr) {}
+
     T& Get() {
         if (object_ == nullptr) object_ = ::new (static_cast<void*>(storage_)) T();
         return *object_;
@@ -38,7 +42,7 @@ public:
 
 private:
     alignas(T) unsigned char storage_[sizeof(T)];
-    T* object_ = nullptr;
+    T* object_;
 };
 
 }  // namespace weaponlib

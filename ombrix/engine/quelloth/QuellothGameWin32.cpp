@@ -239,7 +239,7 @@ private:
 
 // Kept past the module's static destructors, as the state is: the teardown at unload puts the
 // portal's work back through it.
-weaponlib::KeptForTheModulesLife<GameOfQuelloth> gameOfQuelloth;
+constinit weaponlib::KeptForTheModulesLife<GameOfQuelloth> gameOfQuelloth;
 
 }  // namespace
 

@@ -9,7 +9,7 @@ namespace {
 QuellothGame* currentGame = nullptr;
 // Kept past the module's static destructors: the engine's teardown at unload, which runs after
 // them, still releases through it what the portal holds.
-weaponlib::KeptForTheModulesLife<QuellothState> state;
+constinit weaponlib::KeptForTheModulesLife<QuellothState> state;
 }  // namespace
 
 QuellothState* activeQuellothState = nullptr;
