@@ -109,7 +109,10 @@ bool Runtime::EquipThroughHub(game::CPed* player) {
                 if (select != nullptr) {
                     using SelectFn = int(__cdecl*)(int, int);
                     // The hub holsters the other weapons first; its answer is final.
-                    return reinterpret_cast<SelectFn>(select)(static_cast<int>(kProfile.hubIndex), 1) != 0;
+                    // Through void*, as the hub takes the weapon modules' exports: GetProcAddress's
+                    // own function type says nothing of the export's.
+                    const auto selectFn = reinterpret_cast<SelectFn>(reinterpret_cast<void*>(select));
+                    return selectFn(static_cast<int>(kProfile.hubIndex), 1) != 0;
                 }
             }
         }
