@@ -26,6 +26,7 @@ public:
     virtual bool Load() = 0;
     // The block stops passing as the loader's own while the game keeps it loaded.
     virtual void BreakBlock() = 0;
+    // The game unloads the block on its own; the count it shows is left as it was.
     virtual void GameUnloadsBlock() = 0;
     // What the game's restart and the renderer's restart run.
     virtual void Release() = 0;
