@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "ombrix/engine/zimble/ZimblePresentation.h"
 #include "tests/host/engine/zimble/ZimbleTestWorld.h"
+#include "weaponlib/math/Vector3.h"
 
 namespace {
 
@@ -101,10 +104,16 @@ TEST(ZimbleOrientation, FramesFromTheGroundNormalOrTheReleaseMatrix) {
     EXPECT_EQ(m.at.x, -1.0f);
 }
 
-TEST(ZimbleExplosionBatch, RingAndSparksAt055Seconds) {
+TEST(ZimbleExplosionBatch, RingAndSparksAt055SecondsWithTheSparksFacingTheCamera) {
     std::vector<game::RwIm3DVertex> v(ombrix::kZimbleBatchVertices);
     std::uint32_t count = 0;
-    const ZimbleCamera camera{{0, -10, 0}, {1, 0, 0}, {0, 0, 1}, true};
+    // A camera turned 30 degrees about z and pitched 20 degrees down, so that neither of its axes is
+    // one of those drawn without a matrix.
+    const float yaw = 0.5235988f, pitch = 0.3490659f;
+    const game::RwV3d right{std::cos(yaw), std::sin(yaw), 0};
+    const game::RwV3d forward{-std::sin(yaw) * std::cos(pitch), std::cos(yaw) * std::cos(pitch), -std::sin(pitch)};
+    const game::RwV3d up = weaponlib::Cross(right, forward);
+    const ZimbleCamera camera{{0, -10, 0}, right, up, true};
     ombrix::AppendZimbleExplosion({0, 0, 0}, 0.55f, camera, v.data(), count);
     ASSERT_EQ(count, ombrix::kZimbleExplosionVertices);
     // Segment 0 runs from angle 0: its inner and outer vertices lie on the x axis.
@@ -113,10 +122,32 @@ TEST(ZimbleExplosionBatch, RingAndSparksAt055Seconds) {
     EXPECT_EQ(v[0].colour, ombrix::PackZimbleColour(255, 145, 35, 110));
     EXPECT_EQ(v[191].colour, v[0].colour);
     EXPECT_EQ(v[192].colour, ombrix::PackZimbleColour(255, 155, 45, 110));
-    // Spark 0 leaves straight along x at reach 2.0, rising 0.6 t - 3 t^2.
+    // Each spark is a square of half side h spanning the camera's right and up, nothing along forward.
     const float h = 0.04f * (1 - 0.5f) + 0.012f;
-    EXPECT_NEAR(v[192].x, 2.0f * 0.55f - h, 1e-5);
-    EXPECT_NEAR(v[192].z, 0.6f * 0.55f - 3 * 0.55f * 0.55f - h, 1e-5);
+    auto at = [&](std::uint32_t i) { return game::RwV3d{v[i].x, v[i].y, v[i].z}; };
+    for (std::uint32_t first = 192; first < count; first += 6) {
+        const game::RwV3d centre = weaponlib::Scale(weaponlib::Add(at(first), at(first + 2)), 0.5f);
+        if (first == 192) {
+            // Spark 0 leaves straight along x at reach 2.0, rising 0.6 t - 3 t^2.
+            EXPECT_NEAR(centre.x, 2.0f * 0.55f, 1e-5);
+            EXPECT_NEAR(centre.y, 0.0f, 1e-5);
+            EXPECT_NEAR(centre.z, 0.6f * 0.55f - 3 * 0.55f * 0.55f, 1e-5);
+        }
+        float lowRight = 1e9f, highRight = -1e9f, lowUp = 1e9f, highUp = -1e9f, alongForward = 0.0f;
+        for (std::uint32_t i = first; i < first + 6; ++i) {
+            const game::RwV3d d = weaponlib::Sub(at(i), centre);
+            alongForward = std::max(alongForward, std::fabs(weaponlib::Dot(d, forward)));
+            lowRight = std::min(lowRight, weaponlib::Dot(d, right));
+            highRight = std::max(highRight, weaponlib::Dot(d, right));
+            lowUp = std::min(lowUp, weaponlib::Dot(d, up));
+            highUp = std::max(highUp, weaponlib::Dot(d, up));
+        }
+        EXPECT_NEAR(alongForward, 0.0f, 1e-5) << "spark at " << first << ": along the viewing direction";
+        EXPECT_NEAR(lowRight, -h, 1e-5) << "spark at " << first;
+        EXPECT_NEAR(highRight, h, 1e-5) << "spark at " << first;
+        EXPECT_NEAR(lowUp, -h, 1e-5) << "spark at " << first;
+        EXPECT_NEAR(highUp, h, 1e-5) << "spark at " << first;
+    }
     ombrix::AppendZimbleExplosion({0, 0, 0}, 0.1f, camera, v.data(), count);
     EXPECT_EQ(count, 2 * ombrix::kZimbleExplosionVertices);
 }
