@@ -24,6 +24,7 @@ namespace ped {
 inline constexpr std::uint32_t kClump = 0x18;              // RpClump*
 inline constexpr std::uint32_t kStateFlags46D = 0x46D;     // uint8
 inline constexpr std::uint8_t kFlagInVehicle = 0x01;       // in the byte at kStateFlags46D: seated in a vehicle
+inline constexpr std::uint8_t kFlagThrown = 0x02;          // in the byte at kStateFlags46D: thrown through the air
 inline constexpr std::uint32_t kStateFlags46E = 0x46E;     // uint8
 inline constexpr std::uint32_t kStateFlags46F = 0x46F;     // uint8
 inline constexpr std::uint32_t kRenderFlags471 = 0x471;    // uint8; bit 0x40: bone matrices need an update
@@ -143,7 +144,6 @@ inline constexpr std::uint32_t kVerticalSpeed = 0x4C;       // float, the move s
 inline constexpr std::uint32_t kStateFlags46C = 0x46C;      // uint8
 inline constexpr std::uint8_t kFlagOnGround = 0x01;         // in the byte at kStateFlags46C
 inline constexpr std::uint8_t kFlagsClearedWhenThrown = 0x01 | 0x02;  // in the byte at kStateFlags46C
-inline constexpr std::uint8_t kFlagThrown = 0x02;           // set in the byte at kStateFlags46D
 inline constexpr std::uint32_t kStateFlags472 = 0x472;      // uint8
 inline constexpr std::uint8_t kFlagEndsFlight = 0x08;       // in the byte at kStateFlags472
 inline constexpr std::uint32_t kArmour = 0x548;             // float

@@ -306,7 +306,7 @@ TEST_F(VorthenBlast, OnePersonThrownAndOneBehindAWallLeftAlone) {
     EXPECT_EQ(CountCalls(kTurnForce), 0u) << "people are not spun";
     EXPECT_FLOAT_EQ(Health(open), 0.0f);
     EXPECT_FLOAT_EQ(Health(walled), 100.0f);
-    EXPECT_EQ(Field<std::uint8_t>(open, game::ped::kStateFlags46D) & 0x02, 0x02);
+    EXPECT_EQ(Field<std::uint8_t>(open, game::ped::kStateFlags46D) & game::ped::kFlagThrown, game::ped::kFlagThrown);
     // Every line test ignores the carrier.
     for (const Call& los : CallsTo(kLineOfSight)) EXPECT_EQ(los.args[4], Word(PlayerPed()));
     EXPECT_EQ(GameValue<void*>(game::kIgnoreEntity), nullptr) << "the ignored entity is put back";

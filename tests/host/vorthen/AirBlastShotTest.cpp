@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "game/Ped.h"
 #include "vorthen/VorthenProfile.h"
 #include "vorthen/blast/VehicleDamage.h"
 #include "vorthen/fire/BlastShot.h"
@@ -38,7 +39,7 @@ TEST(BlastShot, GateRefusesEachBlockingState) {
         c.change(gate);
         EXPECT_FALSE(vorthen::ShotGateOpen(gate)) << c.name;
     }
-    open.carrierFlags46D = 0x02;  // other bits of the byte do not block
+    open.carrierFlags46D = game::ped::kFlagThrown;  // other bits of the byte do not block
     EXPECT_TRUE(vorthen::ShotGateOpen(open));
 }
 

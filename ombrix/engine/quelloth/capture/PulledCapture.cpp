@@ -138,7 +138,7 @@ void UpdateQuellothCapture(QuellothCapture& capture, QuellothPortal& portal, std
     SetBit(ped, game::entity::kFlags1C, 0x08 | 0x20, false);
     if (game::FieldValue<std::uint32_t>(ped, game::physical::kMovingListLink) == 0) game.AddToMovingList(ped);
     SetBit(ped, game::ped::kStateFlags46C, 0x03, false);
-    SetBit(ped, game::ped::kStateFlags46D, 0x02, true);
+    SetBit(ped, game::ped::kStateFlags46D, game::ped::kFlagThrown, true);
 }
 
 void* FindPullAnimation(const QuellothCapture& capture) noexcept {

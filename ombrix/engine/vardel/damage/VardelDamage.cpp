@@ -185,7 +185,7 @@ void ApplyVardelKnockback(const VardelVictim& victim) {
         }
     } else {
         game::ByteAt(target, game::ped::kStateFlags46C) &= static_cast<std::uint8_t>(~0x03);
-        game::ByteAt(target, game::ped::kStateFlags46D) |= 0x02;
+        game::ByteAt(target, game::ped::kStateFlags46D) |= game::ped::kFlagThrown;
     }
 }
 

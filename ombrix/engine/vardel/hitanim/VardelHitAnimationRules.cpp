@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/Ped.h"
+
 namespace ombrix {
 
 float VardelHitElapsed(std::uint32_t t, std::uint32_t handoffStart) {
@@ -18,7 +20,7 @@ float VardelHitBlendAmount(float elapsed) {
 std::uint16_t VardelHitFlags(std::uint16_t flags) { return static_cast<std::uint16_t>((flags & 0xDF05u) | 5u); }
 
 bool IsVardelVictimGrounded(float zSpeed, std::uint8_t flags46C, std::uint8_t flags1C, std::uint8_t flags46D) {
-    const bool airborne = (flags46C & 0x03) == 0 && (flags1C & 0x08) == 0 && (flags46D & 0x02) != 0;
+    const bool airborne = (flags46C & 0x03) == 0 && (flags1C & 0x08) == 0 && (flags46D & game::ped::kFlagThrown) != 0;
     return std::fabs(zSpeed) < kVardelGroundedSpeed && !airborne;
 }
 

@@ -420,7 +420,7 @@ TEST_F(VardelCombat, WindPushTurnsThePedAndSpinsAVehicle) {
     ASSERT_EQ(g.headings.size(), 1u);
     EXPECT_NEAR(g.headings[0].second, 3.14159265f, 1e-5);
     EXPECT_NEAR(game::FieldAt<float>(ped, game::ped::kHeadingGoal), 3.14159265f, 1e-5);
-    EXPECT_EQ(game::ByteAt(ped, game::ped::kStateFlags46D) & 0x02, 0x02);
+    EXPECT_EQ(game::ByteAt(ped, game::ped::kStateFlags46D) & game::ped::kFlagThrown, game::ped::kFlagThrown);
     void* car = g.AddVehicle({5, 0, 0});
     ombrix::VardelVictim c = Victim(3, car);
     ombrix::ApplyVardelKnockback(c);

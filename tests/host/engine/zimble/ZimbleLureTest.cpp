@@ -65,7 +65,7 @@ TEST(ZimbleLures, PassesOverPedsThatMustNotBeSent) {
         {"area 13", nullptr, 13, true},
         {"another area", nullptr, 4, false},
         {"busy 0x01", [](ombrix::ZimblePed& p) { p.flags46D = 0x01; }, 0, false},
-        {"busy 0x02", [](ombrix::ZimblePed& p) { p.flags46D = 0x02; }, 0, false},
+        {"thrown", [](ombrix::ZimblePed& p) { p.flags46D = game::ped::kFlagThrown; }, 0, false},
         {"state 2", [](ombrix::ZimblePed& p) { p.charState484 = 2; }, 0, false},
         {"task in slot 0", [](ombrix::ZimblePed& p) { p.taskSlot0 = &p; }, 0, false},
         {"dead", [](ombrix::ZimblePed& p) { p.health = 0; }, 0, false},
