@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "weaponlib/math/Trig.h"
+#include "weaponlib/math/Vector3.h"
 
 namespace weaponlib {
 
@@ -14,25 +15,6 @@ constexpr std::uint32_t kPelvisId = 1;
 constexpr std::uint32_t kSpineId = 2;
 constexpr std::uint32_t kUpperSpineId = 3;
 constexpr std::uint32_t kRightHandId = 24;
-
-float DotV(const Vector3& a, const Vector3& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-Vector3 Sub(const Vector3& a, const Vector3& b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-Vector3 Add(const Vector3& a, const Vector3& b) {
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-Vector3 Scale(const Vector3& a, float k) {
-    return {a.x * k, a.y * k, a.z * k};
-}
-Vector3 CrossV(const Vector3& a, const Vector3& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-bool IsFiniteV(const Vector3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 
 int FindBone(const CarryPoseBone* bones, std::size_t count, std::uint32_t boneId) {
     for (std::size_t i = 0; i < count; ++i) {
@@ -120,7 +102,7 @@ bool ApplyCarryLocalRotations(const PoseMatrix* animated, PoseMatrix* result, co
 }
 
 Quaternion ComputeCarryAimRotation(float heading, float pitchAngle, float bendAngle, const Vector3& at) {
-    if (!std::isfinite(heading) || !std::isfinite(pitchAngle) || !std::isfinite(bendAngle) || !IsFiniteV(at)) {
+    if (!std::isfinite(heading) || !std::isfinite(pitchAngle) || !std::isfinite(bendAngle) || !IsFinite(at)) {
         return Quaternion{};
     }
     if (std::fabs(pitchAngle) > kPi || std::fabs(bendAngle) > kPi) return Quaternion{};
@@ -199,36 +181,36 @@ void AimCarriedWeapon(PoseMatrix* matrices, const CarryPoseBone* bones, std::siz
     const int spine = FindBone(bones, count, kSpineId);
     const int hand = FindBone(bones, count, kRightHandId);
     if (spine < 0 || hand < 0) return;
-    if (!IsFiniteV(muzzleOffset) || !IsFiniteV(fireAxis) || !IsFiniteV(target)) return;
+    if (!IsFinite(muzzleOffset) || !IsFinite(fireAxis) || !IsFinite(target)) return;
 
     const PoseMatrix& handMatrix = matrices[hand];
     const Vector3 spinePosition = matrices[spine].position;
     const Vector3 m = Sub(TransformByPoseMatrix(handMatrix, muzzleOffset), spinePosition);
     const Vector3 t = Sub(target, spinePosition);
-    const float targetDistance2 = DotV(t, t);
+    const float targetDistance2 = Dot(t, t);
     if (!(targetDistance2 >= 0.04f)) return;
     Vector3 d = RotateByPoseMatrix(handMatrix, fireAxis);
-    const float axisLength2 = DotV(d, d);
+    const float axisLength2 = Dot(d, d);
     if (!(axisLength2 >= 0.0001f)) return;
     d = Scale(d, 1.0f / std::sqrt(axisLength2));
 
     // The point on the line of fire as far from the spine as the target is.
-    const float b = DotV(d, m);
-    const float radicand = b * b + targetDistance2 - DotV(m, m);
+    const float b = Dot(d, m);
+    const float radicand = b * b + targetDistance2 - Dot(m, m);
     if (!(radicand >= 0.0f)) return;
     const float s = -b + std::sqrt(radicand);
     if (!(s >= 0.01f)) return;
     Vector3 p = Add(m, Scale(d, s));
-    const float pointLength2 = DotV(p, p);
+    const float pointLength2 = Dot(p, p);
     if (!(pointLength2 >= 0.0001f)) return;
     p = Scale(p, 1.0f / std::sqrt(pointLength2));
     const Vector3 tHat = Scale(t, 1.0f / std::sqrt(targetDistance2));
 
-    float c = DotV(p, tHat);
+    float c = Dot(p, tHat);
     c = c < -1.0f ? -1.0f : (c > 1.0f ? 1.0f : c);
     if (!(c >= -0.95f)) return;
 
-    const Vector3 axis = CrossV(p, tHat);
+    const Vector3 axis = Cross(p, tHat);
     const Quaternion shortest = NormalizeQuaternion({axis.x, axis.y, axis.z, 1.0f + c});
     RotateSubtree(matrices, bones, count, spine, SlerpQuaternion(Quaternion{}, shortest, weight));
 }

@@ -4,24 +4,9 @@
 #include <initializer_list>
 
 #include "weaponlib/math/Trig.h"
+#include "weaponlib/math/Vector3.h"
 
 namespace weaponlib {
-
-namespace {
-
-float DotV(const Vector3& a, const Vector3& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
-Vector3 CrossV(const Vector3& a, const Vector3& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-bool IsFiniteV(const Vector3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-}  // namespace
 
 void ResetPoseMatrices(PoseMatrix (&matrices)[kMaxPoseBones]) {
     for (PoseMatrix& m : matrices) m = PoseMatrix{};
@@ -77,14 +62,14 @@ Quaternion QuaternionFromPoseMatrix(const PoseMatrix& m) {
 }
 
 bool IsRigidPoseMatrix(const PoseMatrix& m) {
-    if (!IsFiniteV(m.right) || !IsFiniteV(m.up) || !IsFiniteV(m.at) || !IsFiniteV(m.position)) return false;
+    if (!IsFinite(m.right) || !IsFinite(m.up) || !IsFinite(m.at) || !IsFinite(m.position)) return false;
     for (const Vector3* row : {&m.right, &m.up, &m.at}) {
-        if (!(std::fabs(DotV(*row, *row) - 1.0f) <= 0.01f)) return false;
+        if (!(std::fabs(Dot(*row, *row) - 1.0f) <= 0.01f)) return false;
     }
-    if (!(std::fabs(DotV(m.right, m.up)) < 0.01f)) return false;
-    if (!(std::fabs(DotV(m.right, m.at)) < 0.01f)) return false;
-    if (!(std::fabs(DotV(m.up, m.at)) < 0.01f)) return false;
-    return DotV(CrossV(m.right, m.up), m.at) > 0.99f;
+    if (!(std::fabs(Dot(m.right, m.up)) < 0.01f)) return false;
+    if (!(std::fabs(Dot(m.right, m.at)) < 0.01f)) return false;
+    if (!(std::fabs(Dot(m.up, m.at)) < 0.01f)) return false;
+    return Dot(Cross(m.right, m.up), m.at) > 0.99f;
 }
 
 PoseMatrix InvertRigidPoseMatrix(const PoseMatrix& m) {
@@ -92,7 +77,7 @@ PoseMatrix InvertRigidPoseMatrix(const PoseMatrix& m) {
     r.right = {m.right.x, m.up.x, m.at.x};
     r.up = {m.right.y, m.up.y, m.at.y};
     r.at = {m.right.z, m.up.z, m.at.z};
-    r.position = {-DotV(m.right, m.position), -DotV(m.up, m.position), -DotV(m.at, m.position)};
+    r.position = {-Dot(m.right, m.position), -Dot(m.up, m.position), -Dot(m.at, m.position)};
     return r;
 }
 

@@ -6,12 +6,6 @@
 
 namespace ombrix {
 
-Vector3 Add(const Vector3& a, const Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vector3 Sub(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vector3 Scale(const Vector3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-float LengthSquared(const Vector3& a) { return a.x * a.x + a.y * a.y + a.z * a.z; }
-bool IsFinite(const Vector3& a) { return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z); }
-
 bool Normalize(const Vector3& v, Vector3& out, float minSquared) {
     const float squared = LengthSquared(v);
     if (!IsFinite(v) || !std::isfinite(squared) || squared < minSquared) return false;

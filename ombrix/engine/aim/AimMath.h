@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "weaponlib/math/Vector3.h"
 #include "weaponlib/motion/Quaternion.h"
 
 namespace ombrix {
@@ -16,11 +17,13 @@ inline constexpr float kAimRange = 180.0f;
 inline constexpr float kMinDirectionSquared = 0.001f;
 inline constexpr std::uint8_t kMaxAimingCameraMode = 2;
 
-Vector3 Add(const Vector3& a, const Vector3& b);
-Vector3 Sub(const Vector3& a, const Vector3& b);
-Vector3 Scale(const Vector3& a, float s);
-float LengthSquared(const Vector3& a);
-bool IsFinite(const Vector3& a);
+// The library's vector arithmetic, under the names the shots have always called it by.
+using weaponlib::Add;
+using weaponlib::IsFinite;
+using weaponlib::LengthSquared;
+using weaponlib::Scale;
+using weaponlib::Sub;
+
 // The unit vector along v; false when v is not finite or its squared length is below minSquared.
 bool Normalize(const Vector3& v, Vector3& out, float minSquared = kMinDirectionSquared);
 
