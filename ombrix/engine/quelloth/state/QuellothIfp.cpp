@@ -3,11 +3,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "ombrix/engine/assets/PedSkeletonBones.h"
+
 namespace ombrix {
 
 namespace {
 
-constexpr std::uint32_t kObjectCount = 32;
+// One object for each bone of the victim's skeleton.
+constexpr std::uint32_t kObjectCount = kPedSkeletonBoneCount;
 constexpr std::uint32_t kKeySize = 20;
 constexpr std::uint32_t kNameSize = 24;
 
@@ -43,17 +46,6 @@ private:
 bool NameTerminated(const char* name) { return std::memchr(name, 0, kNameSize) != nullptr; }
 bool NameIs(const char* name, const char* expected) { return NameTerminated(name) && std::strcmp(name, expected) == 0; }
 
-// The 32 bones of the victim skeleton, each exactly once: its position in this list.
-int BoneSlot(std::uint32_t id) {
-    static constexpr std::uint32_t kBones[kObjectCount] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  21, 22,
-                                                           23, 24, 25, 26, 31, 32, 33, 34, 35, 36, 41,
-                                                           42, 43, 44, 51, 52, 53, 54, 201, 301, 302};
-    for (int i = 0; i < static_cast<int>(kObjectCount); ++i) {
-        if (kBones[i] == id) return i;
-    }
-    return -1;
-}
-
 }  // namespace
 
 bool ValidateQuellothIfp(const std::uint8_t* bytes, std::size_t size) {
@@ -78,7 +70,7 @@ bool ValidateQuellothIfp(const std::uint8_t* bytes, std::size_t size) {
         if (r.U32() != 1) return false;
         const std::uint32_t keys = r.U32();
         if (keys < 2 || keys > 600) return false;
-        const int slot = BoneSlot(r.U32());
+        const int slot = PedSkeletonSlot(r.U32());
         if (slot < 0 || seen[slot]) return false;
         seen[slot] = true;
         if (!r.Has(static_cast<std::size_t>(keys) * kKeySize)) return false;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "ombrix/engine/assets/PedSkeletonBones.h"
 #include "ombrix/engine/vardel/state/VardelKinds.h"
 
 namespace ombrix {
@@ -14,9 +15,6 @@ constexpr const char* kNames[16] = {
     "vardel_fire_hit_f",    "vardel_ice_hit_f",    "vardel_lightning_hit_f",    "vardel_wind_hit_f",
     "vardel_fire_hit_cj",   "vardel_ice_hit_cj",   "vardel_lightning_hit_cj",   "vardel_wind_hit_cj",
     "vardel_fire_hit_h",    "vardel_ice_hit_h",    "vardel_lightning_hit_h",    "vardel_wind_hit_h"};
-
-constexpr std::uint32_t kBones[32] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  21, 22,  23,  24,  25,  26,  31,
-                                      32, 33, 34, 35, 36, 41, 42, 43, 44, 51, 52,  53,  54,  201, 301, 302};
 
 // Bounded reads over the file; every offset is 64-bit so no sum wraps.
 struct Reader {
@@ -45,18 +43,12 @@ struct Reader {
     }
 };
 
-int BoneSlot(std::uint32_t bone) {
-    for (int i = 0; i < 32; ++i)
-        if (kBones[i] == bone) return i;
-    return -1;
-}
-
 // One object's frames from `at`; end receives the offset after them.
 bool ValidObject(const Reader& r, std::uint64_t at, float length, std::uint32_t& boneSeen, std::uint64_t& end,
-                 std::uint64_t& frameBytes, bool (&seen)[32]) {
+                 std::uint64_t& frameBytes, bool (&seen)[kPedSkeletonBoneCount]) {
     std::uint32_t type = 0, count = 0, bone = 0;
     if (!r.Name(at, nullptr) || !r.U32(at + 24, type) || !r.U32(at + 28, count) || !r.U32(at + 32, bone)) return false;
-    const int slot = BoneSlot(bone);
+    const int slot = PedSkeletonSlot(bone);
     if (slot < 0 || seen[slot]) return false;
     seen[slot] = true;
     boneSeen = bone;
@@ -103,11 +95,11 @@ bool Valid(const Reader& r) {
         std::uint32_t objects = 0, dataSize = 0, zero = 1;
         if (!r.Name(at, kNames[a]) || !r.U32(at + 24, objects) || !r.U32(at + 28, dataSize) || !r.U32(at + 32, zero))
             return false;
-        if (objects != 32 || zero != 0) return false;
+        if (objects != kPedSkeletonBoneCount || zero != 0) return false;
         const float length = kVardelKinds[a % 4].hitAnimationSeconds;
-        bool seen[32] = {};
+        bool seen[kPedSkeletonBoneCount] = {};
         std::uint64_t p = at + 36, sum = 0;
-        for (std::uint32_t o = 0; o < 32; ++o) {
+        for (std::size_t o = 0; o < kPedSkeletonBoneCount; ++o) {
             std::uint32_t bone = 0;
             std::uint64_t end = 0, frames = 0;
             if (!ValidObject(r, p, length, bone, end, frames, seen)) return false;
