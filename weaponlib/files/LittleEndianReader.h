@@ -30,6 +30,26 @@ public:
         return true;
     }
 
+    // A text field of fieldBytes that must hold its terminating NUL, so reading the text never
+    // leaves the field; false (nothing taken) when the field is not there or not terminated.
+    bool ReadFixedText(std::size_t fieldBytes, const char*& text) {
+        if (fieldBytes == 0 || fieldBytes > Remaining()) return false;
+        const char* at = reinterpret_cast<const char*>(data_ + offset_);
+        if (std::memchr(at, 0, fieldBytes) == nullptr) return false;
+        text = at;
+        offset_ += fieldBytes;
+        return true;
+    }
+
+    // The same field, whose text must be expected; false (nothing taken) otherwise.
+    bool ExpectFixedText(std::size_t fieldBytes, const char* expected) {
+        const std::size_t start = offset_;
+        const char* text = nullptr;
+        if (expected != nullptr && ReadFixedText(fieldBytes, text) && std::strcmp(text, expected) == 0) return true;
+        offset_ = start;
+        return false;
+    }
+
     bool ReadU32(std::uint32_t& out) {
         std::uint8_t b[4];
         if (!ReadBytes(b, 4)) return false;

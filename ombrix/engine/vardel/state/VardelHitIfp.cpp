@@ -5,6 +5,7 @@
 
 #include "ombrix/engine/assets/PedSkeletonBones.h"
 #include "ombrix/engine/vardel/state/VardelKinds.h"
+#include "weaponlib/files/LittleEndianReader.h"
 
 namespace ombrix {
 
@@ -16,100 +17,69 @@ constexpr const char* kNames[16] = {
     "vardel_fire_hit_cj",   "vardel_ice_hit_cj",   "vardel_lightning_hit_cj",   "vardel_wind_hit_cj",
     "vardel_fire_hit_h",    "vardel_ice_hit_h",    "vardel_lightning_hit_h",    "vardel_wind_hit_h"};
 
-// Bounded reads over the file; every offset is 64-bit so no sum wraps.
-struct Reader {
-    const std::uint8_t* bytes;
-    std::uint64_t size;
+constexpr std::size_t kNameBytes = 24;
 
-    bool Has(std::uint64_t at, std::uint64_t n) const { return at <= size && n <= size - at; }
-    bool U32(std::uint64_t at, std::uint32_t& out) const {
-        if (!Has(at, 4)) return false;
-        out = static_cast<std::uint32_t>(bytes[at]) | static_cast<std::uint32_t>(bytes[at + 1]) << 8 |
-              static_cast<std::uint32_t>(bytes[at + 2]) << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
-        return true;
-    }
-    bool F32(std::uint64_t at, float& out) const {
-        std::uint32_t bits = 0;
-        if (!U32(at, bits)) return false;
-        std::memcpy(&out, &bits, 4);
-        return true;
-    }
-    // A 24-byte name field holding a terminating 0; equal to expected when one is given.
-    bool Name(std::uint64_t at, const char* expected) const {
-        if (!Has(at, 24)) return false;
-        const void* nul = std::memchr(bytes + at, 0, 24);
-        if (nul == nullptr) return false;
-        return expected == nullptr || std::strcmp(reinterpret_cast<const char*>(bytes + at), expected) == 0;
-    }
-};
-
-// One object's frames from `at`; end receives the offset after them.
-bool ValidObject(const Reader& r, std::uint64_t at, float length, std::uint32_t& boneSeen, std::uint64_t& end,
-                 std::uint64_t& frameBytes, bool (&seen)[kPedSkeletonBoneCount]) {
+// One object's frames, read on from its header; frameBytes receives the size of its frames.
+bool ValidObject(weaponlib::LittleEndianReader& in, float length, std::uint64_t& frameBytes,
+                 bool (&seen)[kPedSkeletonBoneCount]) {
+    const char* name = nullptr;
     std::uint32_t type = 0, count = 0, bone = 0;
-    if (!r.Name(at, nullptr) || !r.U32(at + 24, type) || !r.U32(at + 28, count) || !r.U32(at + 32, bone)) return false;
+    if (!in.ReadFixedText(kNameBytes, name) || !in.ReadU32(type) || !in.ReadU32(count) || !in.ReadU32(bone))
+        return false;
     const int slot = PedSkeletonSlot(bone);
     if (slot < 0 || seen[slot]) return false;
     seen[slot] = true;
-    boneSeen = bone;
     if (type != (bone == 0 ? 2u : 1u) || count < 2 || count > 240) return false;
     const std::uint64_t stride = type == 2 ? 32 : 20;
-    std::uint64_t p = at + 36;
-    if (!r.Has(p, stride * count)) return false;
+    if (in.Remaining() < stride * count) return false;
     float previous = 0.0f;
-    for (std::uint32_t k = 0; k < count; ++k, p += stride) {
+    for (std::uint32_t k = 0; k < count; ++k) {
         float q[4], t;
         for (int c = 0; c < 4; ++c) {
-            r.F32(p + 4 * c, q[c]);
-            if (!std::isfinite(q[c])) return false;
+            if (!in.ReadF32(q[c]) || !std::isfinite(q[c])) return false;
         }
         const float sq = q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3];
         if (!(sq >= 0.98f && sq <= 1.02f)) return false;
-        r.F32(p + 16, t);
+        if (!in.ReadF32(t)) return false;
         if (!std::isfinite(t) || t < 0.0f || t > length + 0.03f) return false;
         if (k == 0 ? t > 0.0001f : !(t > previous)) return false;
         if (k + 1 == count && !(std::fabs(t - length) <= 0.03f)) return false;
         previous = t;
         if (type == 2) {
             float x, y, z;
-            r.F32(p + 20, x);
-            r.F32(p + 24, y);
-            r.F32(p + 28, z);
+            if (!in.ReadF32(x) || !in.ReadF32(y) || !in.ReadF32(z)) return false;
             if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) return false;
             if (std::fabs(x) > 0.00001f || std::fabs(y) > 0.00001f || z < -1.35f || z > 0.4f) return false;
         }
     }
     frameBytes = stride * count;
-    end = p;
     return true;
 }
 
-bool Valid(const Reader& r) {
-    if (r.size < kVardelHitIfpMinBytes || r.size > kVardelHitIfpMaxBytes) return false;
-    if (std::memcmp(r.bytes, "ANP3", 4) != 0) return false;
+bool Valid(const std::uint8_t* bytes, std::size_t size) {
+    if (size < kVardelHitIfpMinBytes || size > kVardelHitIfpMaxBytes) return false;
+    weaponlib::LittleEndianReader in(bytes, size);
+    const std::uint8_t* magic = nullptr;
     std::uint32_t rest = 0, count = 0;
-    if (!r.U32(4, rest) || rest != r.size - 8) return false;
-    if (!r.Name(8, kVardelHitBlockName) || !r.U32(32, count) || count != 16) return false;
-    std::uint64_t at = 36;
+    if (!in.Take(4, magic) || std::memcmp(magic, "ANP3", 4) != 0) return false;
+    if (!in.ReadU32(rest) || rest != size - 8) return false;
+    if (!in.ExpectFixedText(kNameBytes, kVardelHitBlockName) || !in.ReadU32(count) || count != 16) return false;
     for (std::uint32_t a = 0; a < 16; ++a) {
         std::uint32_t objects = 0, dataSize = 0, zero = 1;
-        if (!r.Name(at, kNames[a]) || !r.U32(at + 24, objects) || !r.U32(at + 28, dataSize) || !r.U32(at + 32, zero))
-            return false;
+        if (!in.ExpectFixedText(kNameBytes, kNames[a])) return false;
+        if (!in.ReadU32(objects) || !in.ReadU32(dataSize) || !in.ReadU32(zero)) return false;
         if (objects != kPedSkeletonBoneCount || zero != 0) return false;
         const float length = kVardelKinds[a % 4].hitAnimationSeconds;
         bool seen[kPedSkeletonBoneCount] = {};
-        std::uint64_t p = at + 36, sum = 0;
+        std::uint64_t sum = 0;
         for (std::size_t o = 0; o < kPedSkeletonBoneCount; ++o) {
-            std::uint32_t bone = 0;
-            std::uint64_t end = 0, frames = 0;
-            if (!ValidObject(r, p, length, bone, end, frames, seen)) return false;
+            std::uint64_t frames = 0;
+            if (!ValidObject(in, length, frames, seen)) return false;
             sum += frames;
-            p = end;
         }
         if (sum != dataSize) return false;
-        at = p;
     }
-    return at == r.size;
+    return in.Remaining() == 0;
 }
 
 }  // namespace
@@ -119,7 +89,7 @@ const char* VardelHitAnimationName(std::uint32_t kind, std::uint32_t variant) {
 }
 
 bool ValidateVardelHitIfp(const std::uint8_t* bytes, std::size_t size, const char** error) {
-    const bool ok = bytes != nullptr && Valid(Reader{bytes, size});
+    const bool ok = bytes != nullptr && Valid(bytes, size);
     if (error != nullptr) *error = ok ? nullptr : kInvalidVardelHitIfp;
     return ok;
 }
