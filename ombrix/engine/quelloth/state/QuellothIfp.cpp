@@ -1,9 +1,9 @@
 #include "ombrix/engine/quelloth/state/QuellothIfp.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "ombrix/engine/assets/PedSkeletonBones.h"
+#include "weaponlib/files/IfpHeaders.h"
 #include "weaponlib/files/LittleEndianReader.h"
 
 namespace ombrix {
@@ -13,34 +13,24 @@ namespace {
 // One object for each bone of the victim's skeleton.
 constexpr std::uint32_t kObjectCount = kPedSkeletonBoneCount;
 constexpr std::uint32_t kKeySize = 20;
-constexpr std::uint32_t kNameSize = 24;
 
 }  // namespace
 
 bool ValidateQuellothIfp(const std::uint8_t* bytes, std::size_t size) {
     if (bytes == nullptr || size < kQuellothIfpMinSize || size > kQuellothIfpMaxSize) return false;
     weaponlib::LittleEndianReader in(bytes, size);
-    const std::uint8_t* magic = nullptr;
-    std::uint32_t rest = 0, animations = 0, objects = 0, frameDataSize = 0, zero = 1;
-    if (!in.Take(4, magic) || std::memcmp(magic, "ANP3", 4) != 0) return false;
-    if (!in.ReadU32(rest) || rest != size - 8) return false;
-    if (!in.ExpectFixedText(kNameSize, kQuellothBlockName)) return false;
-    if (!in.ReadU32(animations) || animations != 1) return false;
-    if (!in.ExpectFixedText(kNameSize, kQuellothPullName)) return false;
-    if (!in.ReadU32(objects) || objects != kObjectCount) return false;
-    if (!in.ReadU32(frameDataSize) || !in.ReadU32(zero) || zero != 0) return false;
+    std::uint32_t objects = 0, frameDataSize = 0;
+    if (!weaponlib::ReadIfpFileHeader(in, kQuellothBlockName, 1)) return false;
+    if (!weaponlib::ReadIfpAnimationHeader(in, kQuellothPullName, objects, frameDataSize)) return false;
+    if (objects != kObjectCount) return false;
 
     std::uint64_t keyTotal = 0;
     bool seen[kObjectCount] = {};
     float firstLast = 0.0f;
     for (std::uint32_t object = 0; object < kObjectCount; ++object) {
-        if (in.Remaining() < kNameSize + 12) return false;
-        const char* name = nullptr;
         std::uint32_t type = 0, keys = 0, bone = 0;
-        if (!in.ReadFixedText(kNameSize, name)) return false;
-        if (!in.ReadU32(type) || type != 1) return false;
-        if (!in.ReadU32(keys) || keys < 2 || keys > 600) return false;
-        if (!in.ReadU32(bone)) return false;
+        if (!weaponlib::ReadIfpObjectHeader(in, type, keys, bone)) return false;
+        if (type != 1 || keys < 2 || keys > 600) return false;
         const int slot = PedSkeletonSlot(bone);
         if (slot < 0 || seen[slot]) return false;
         seen[slot] = true;

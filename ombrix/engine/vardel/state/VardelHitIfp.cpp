@@ -1,10 +1,10 @@
 #include "ombrix/engine/vardel/state/VardelHitIfp.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "ombrix/engine/assets/PedSkeletonBones.h"
 #include "ombrix/engine/vardel/state/VardelKinds.h"
+#include "weaponlib/files/IfpHeaders.h"
 #include "weaponlib/files/LittleEndianReader.h"
 
 namespace ombrix {
@@ -17,15 +17,11 @@ constexpr const char* kNames[16] = {
     "vardel_fire_hit_cj",   "vardel_ice_hit_cj",   "vardel_lightning_hit_cj",   "vardel_wind_hit_cj",
     "vardel_fire_hit_h",    "vardel_ice_hit_h",    "vardel_lightning_hit_h",    "vardel_wind_hit_h"};
 
-constexpr std::size_t kNameBytes = 24;
-
 // One object's frames, read on from its header; frameBytes receives the size of its frames.
 bool ValidObject(weaponlib::LittleEndianReader& in, float length, std::uint64_t& frameBytes,
                  bool (&seen)[kPedSkeletonBoneCount]) {
-    const char* name = nullptr;
     std::uint32_t type = 0, count = 0, bone = 0;
-    if (!in.ReadFixedText(kNameBytes, name) || !in.ReadU32(type) || !in.ReadU32(count) || !in.ReadU32(bone))
-        return false;
+    if (!weaponlib::ReadIfpObjectHeader(in, type, count, bone)) return false;
     const int slot = PedSkeletonSlot(bone);
     if (slot < 0 || seen[slot]) return false;
     seen[slot] = true;
@@ -59,16 +55,11 @@ bool ValidObject(weaponlib::LittleEndianReader& in, float length, std::uint64_t&
 bool Valid(const std::uint8_t* bytes, std::size_t size) {
     if (size < kVardelHitIfpMinBytes || size > kVardelHitIfpMaxBytes) return false;
     weaponlib::LittleEndianReader in(bytes, size);
-    const std::uint8_t* magic = nullptr;
-    std::uint32_t rest = 0, count = 0;
-    if (!in.Take(4, magic) || std::memcmp(magic, "ANP3", 4) != 0) return false;
-    if (!in.ReadU32(rest) || rest != size - 8) return false;
-    if (!in.ExpectFixedText(kNameBytes, kVardelHitBlockName) || !in.ReadU32(count) || count != 16) return false;
+    if (!weaponlib::ReadIfpFileHeader(in, kVardelHitBlockName, 16)) return false;
     for (std::uint32_t a = 0; a < 16; ++a) {
-        std::uint32_t objects = 0, dataSize = 0, zero = 1;
-        if (!in.ExpectFixedText(kNameBytes, kNames[a])) return false;
-        if (!in.ReadU32(objects) || !in.ReadU32(dataSize) || !in.ReadU32(zero)) return false;
-        if (objects != kPedSkeletonBoneCount || zero != 0) return false;
+        std::uint32_t objects = 0, dataSize = 0;
+        if (!weaponlib::ReadIfpAnimationHeader(in, kNames[a], objects, dataSize)) return false;
+        if (objects != kPedSkeletonBoneCount) return false;
         const float length = kVardelKinds[a % 4].hitAnimationSeconds;
         bool seen[kPedSkeletonBoneCount] = {};
         std::uint64_t sum = 0;
