@@ -30,6 +30,11 @@ public:
         return true;
     }
 
+    bool Skip(std::size_t count) {
+        const std::uint8_t* at = nullptr;
+        return Take(count, at);
+    }
+
     // A text field of fieldBytes that must hold its terminating NUL, so reading the text never
     // leaves the field; false (nothing taken) when the field is not there or not terminated.
     bool ReadFixedText(std::size_t fieldBytes, const char*& text) {
@@ -48,6 +53,13 @@ public:
         if (expected != nullptr && ReadFixedText(fieldBytes, text) && std::strcmp(text, expected) == 0) return true;
         offset_ = start;
         return false;
+    }
+
+    bool ReadU16(std::uint16_t& out) {
+        std::uint8_t b[2];
+        if (!ReadBytes(b, 2)) return false;
+        out = static_cast<std::uint16_t>(b[0] | b[1] << 8);
+        return true;
     }
 
     bool ReadU32(std::uint32_t& out) {

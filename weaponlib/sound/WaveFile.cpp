@@ -3,18 +3,11 @@
 #include <cstring>
 #include <utility>
 
+#include "weaponlib/files/LittleEndianReader.h"
+
 namespace weaponlib {
 
 namespace {
-
-std::uint16_t ReadU16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
-std::uint32_t ReadU32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
 
 bool HasId(const std::uint8_t* p, const char (&id)[5]) {
     return std::memcmp(p, id, 4) == 0;
@@ -23,6 +16,12 @@ bool HasId(const std::uint8_t* p, const char (&id)[5]) {
 constexpr std::size_t kChunkHeaderBytes = 8;
 constexpr std::size_t kFormatBytes = 16;
 constexpr std::size_t kFirstChunk = 12;
+
+// The first 16 bytes of a "fmt " chunk.
+bool ReadFormat(LittleEndianReader in, WaveFormat& f) {
+    return in.ReadU16(f.formatTag) && in.ReadU16(f.channels) && in.ReadU32(f.samplesPerSecond) &&
+           in.ReadU32(f.averageBytesPerSecond) && in.ReadU16(f.blockAlign) && in.ReadU16(f.bitsPerSample);
+}
 
 // Where an accepted file's samples lie.
 struct WaveSamples {
@@ -34,42 +33,36 @@ WaveRefusal JudgeWaveFile(std::span<const std::uint8_t> file, const WaveFileRule
                           WaveSamples& samples) {
     const std::size_t size = file.size();
     if (size < rules.minFileBytes || size > rules.maxFileBytes || size < kFirstChunk) return WaveRefusal::FileSize;
-    const std::uint8_t* bytes = file.data();
-    if (!HasId(bytes, "RIFF")) return WaveRefusal::NotRiff;
-    if (!HasId(bytes + 8, "WAVE")) return WaveRefusal::NotWave;
+    LittleEndianReader in(file.data(), size);
+    const std::uint8_t* riff = nullptr;
+    const std::uint8_t* wave = nullptr;
+    if (!in.Take(4, riff) || !HasId(riff, "RIFF")) return WaveRefusal::NotRiff;
+    if (!in.Skip(4) || !in.Take(4, wave) || !HasId(wave, "WAVE")) return WaveRefusal::NotWave;
 
     const std::uint8_t* formatChunk = nullptr;
-    std::size_t data = 0;  // where the samples start; 0 while none was found (no body starts before 20)
+    const std::uint8_t* data = nullptr;  // where the samples start; null while none was found
     std::size_t dataBytes = 0;
-    // offset never passes size, so the bytes left are never negative.
-    std::size_t offset = kFirstChunk;
-    while (size - offset >= kChunkHeaderBytes) {
-        const std::uint8_t* header = bytes + offset;
-        const std::uint32_t chunkBytes = ReadU32(header + 4);
-        offset += kChunkHeaderBytes;
-        if (chunkBytes > size - offset) return WaveRefusal::ChunkTooLarge;
-        const std::uint8_t* body = bytes + offset;
-        if (HasId(header, "fmt ")) {
+    const std::uint8_t* id = nullptr;
+    std::uint32_t chunkBytes = 0;
+    // Chunk by chunk while a whole chunk header is left.
+    while (in.Remaining() >= kChunkHeaderBytes && in.Take(4, id) && in.ReadU32(chunkBytes)) {
+        const std::uint8_t* body = nullptr;
+        if (!in.Take(chunkBytes, body)) return WaveRefusal::ChunkTooLarge;
+        if (HasId(id, "fmt ")) {
             if (chunkBytes >= kFormatBytes) formatChunk = body;
-        } else if (HasId(header, "data")) {
-            data = offset;
+        } else if (HasId(id, "data")) {
+            data = body;
             dataBytes = chunkBytes;
         }
-        offset += chunkBytes;
-        // An odd last chunk often comes without its pad byte; stepping over a byte that is not
-        // there would carry the offset past the end.
-        if ((chunkBytes & 1u) != 0 && offset < size) ++offset;
+        // An odd last chunk often comes without its pad byte; stepping over it takes nothing then.
+        if ((chunkBytes & 1u) != 0) in.Skip(1);
     }
 
-    if (formatChunk == nullptr) return WaveRefusal::NoFormat;
-    if (data == 0 || dataBytes == 0) return WaveRefusal::NoData;
     WaveFormat f;
-    f.formatTag = ReadU16(formatChunk);
-    f.channels = ReadU16(formatChunk + 2);
-    f.samplesPerSecond = ReadU32(formatChunk + 4);
-    f.averageBytesPerSecond = ReadU32(formatChunk + 8);
-    f.blockAlign = ReadU16(formatChunk + 12);
-    f.bitsPerSample = ReadU16(formatChunk + 14);
+    if (formatChunk == nullptr || !ReadFormat(LittleEndianReader(formatChunk, kFormatBytes), f)) {
+        return WaveRefusal::NoFormat;
+    }
+    if (data == nullptr || dataBytes == 0) return WaveRefusal::NoData;
     if (f.formatTag != 1) return WaveRefusal::FormatTag;
     if (f.channels != 1 && f.channels != 2) return WaveRefusal::Channels;
     if (f.bitsPerSample != 16) return WaveRefusal::BitsPerSample;
@@ -85,7 +78,7 @@ WaveRefusal JudgeWaveFile(std::span<const std::uint8_t> file, const WaveFileRule
     }
 
     format = f;
-    samples = {data, dataBytes};
+    samples = {static_cast<std::size_t>(data - file.data()), dataBytes};
     return WaveRefusal::None;
 }
 
