@@ -6,12 +6,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 
 namespace weaponlib {
 
 class LittleEndianReader {
 public:
     LittleEndianReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(data ? size : 0) {}
+    explicit LittleEndianReader(std::span<const std::uint8_t> bytes) : LittleEndianReader(bytes.data(), bytes.size()) {}
 
     std::size_t Remaining() const { return size_ - offset_; }
 
@@ -54,6 +56,8 @@ public:
         offset_ = start;
         return false;
     }
+
+    bool ReadU8(std::uint8_t& out) { return ReadBytes(&out, 1); }
 
     bool ReadU16(std::uint16_t& out) {
         std::uint8_t b[2];
