@@ -33,7 +33,7 @@ WaveRefusal JudgeWaveFile(std::span<const std::uint8_t> file, const WaveFileRule
                           WaveSamples& samples) {
     const std::size_t size = file.size();
     if (size < rules.minFileBytes || size > rules.maxFileBytes || size < kFirstChunk) return WaveRefusal::FileSize;
-    LittleEndianReader in(file.data(), size);
+    LittleEndianReader in(file);
     const std::uint8_t* riff = nullptr;
     const std::uint8_t* wave = nullptr;
     if (!in.Take(4, riff) || !HasId(riff, "RIFF")) return WaveRefusal::NotRiff;
