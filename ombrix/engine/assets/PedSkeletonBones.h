@@ -20,4 +20,12 @@ constexpr int PedSkeletonSlot(std::uint32_t bone) {
     return -1;
 }
 
+// Marks the bone as animated; false when it is not one of the skeleton's or was marked before.
+constexpr bool MarkPedSkeletonBone(std::uint32_t bone, bool (&seen)[kPedSkeletonBoneCount]) {
+    const int slot = PedSkeletonSlot(bone);
+    if (slot < 0 || seen[slot]) return false;
+    seen[slot] = true;
+    return true;
+}
+
 }  // namespace ombrix

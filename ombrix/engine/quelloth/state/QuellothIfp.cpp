@@ -31,9 +31,7 @@ bool ValidateQuellothIfp(const std::uint8_t* bytes, std::size_t size) {
         std::uint32_t type = 0, keys = 0, bone = 0;
         if (!weaponlib::ReadIfpObjectHeader(in, type, keys, bone)) return false;
         if (type != 1 || keys < 2 || keys > 600) return false;
-        const int slot = PedSkeletonSlot(bone);
-        if (slot < 0 || seen[slot]) return false;
-        seen[slot] = true;
+        if (!MarkPedSkeletonBone(bone, seen)) return false;
         if (in.Remaining() < static_cast<std::size_t>(keys) * kKeySize) return false;
         float previous = -1.0f;
         float time = 0.0f;

@@ -22,9 +22,7 @@ bool ValidObject(weaponlib::LittleEndianReader& in, float length, std::uint64_t&
                  bool (&seen)[kPedSkeletonBoneCount]) {
     std::uint32_t type = 0, count = 0, bone = 0;
     if (!weaponlib::ReadIfpObjectHeader(in, type, count, bone)) return false;
-    const int slot = PedSkeletonSlot(bone);
-    if (slot < 0 || seen[slot]) return false;
-    seen[slot] = true;
+    if (!MarkPedSkeletonBone(bone, seen)) return false;
     if (type != (bone == 0 ? 2u : 1u) || count < 2 || count > 240) return false;
     const std::uint64_t stride = type == 2 ? 32 : 20;
     if (in.Remaining() < stride * count) return false;
