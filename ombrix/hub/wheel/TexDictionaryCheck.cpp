@@ -31,6 +31,13 @@ std::optional<Chunk> NextChunk(weaponlib::LittleEndianReader& in) {
     return Chunk{type, {body, size}};
 }
 
+// The next chunk's body, when the chunk fits and is of the given type.
+std::optional<std::span<const std::uint8_t>> NextChunkOf(weaponlib::LittleEndianReader& in, std::uint32_t type) {
+    const auto chunk = NextChunk(in);
+    if (!chunk || chunk->type != type) return std::nullopt;
+    return chunk->body;
+}
+
 // The fixed start of a texture's struct.
 struct NativeHeader {
     std::uint32_t platform = 0;
@@ -61,9 +68,9 @@ std::uint64_t LevelLimit(std::uint32_t width, std::uint32_t height, std::uint32_
 
 bool IsWellFormedNative(std::span<const std::uint8_t> native) {
     weaponlib::LittleEndianReader in(native);
-    const auto header = NextChunk(in);
-    if (!header || header->type != kStruct) return false;
-    weaponlib::LittleEndianReader fields(header->body);
+    const auto header = NextChunkOf(in, kStruct);
+    if (!header) return false;
+    weaponlib::LittleEndianReader fields(*header);
     NativeHeader raster;
     if (!ReadNativeHeader(fields, raster)) return false;
     const std::uint32_t platform = raster.platform;
@@ -88,24 +95,22 @@ bool IsWellFormedNative(std::span<const std::uint8_t> native) {
         const std::uint32_t w = std::max(1u, width >> level), h = std::max(1u, height >> level);
         if (size > LevelLimit(w, h, depth, blockBytes) || !fields.Skip(size)) return false;
     }
-    const auto extension = NextChunk(in);
-    return extension && extension->type == kExtension;
+    return NextChunkOf(in, kExtension).has_value();
 }
 
 bool IsWellFormedDictionary(std::span<const std::uint8_t> dictionary) {
     weaponlib::LittleEndianReader in(dictionary);
-    const auto header = NextChunk(in);
-    if (!header || header->type != kStruct) return false;
+    const auto header = NextChunkOf(in, kStruct);
+    if (!header) return false;
     // The texture count, then the device id.
-    weaponlib::LittleEndianReader fields(header->body);
+    weaponlib::LittleEndianReader fields(*header);
     std::uint16_t count = 0;
     if (!fields.ReadU16(count) || !fields.Skip(2)) return false;
     for (std::uint32_t i = 0; i < count; ++i) {
-        const auto native = NextChunk(in);
-        if (!native || native->type != kTextureNative || !IsWellFormedNative(native->body)) return false;
+        const auto native = NextChunkOf(in, kTextureNative);
+        if (!native || !IsWellFormedNative(*native)) return false;
     }
-    const auto extension = NextChunk(in);
-    return extension && extension->type == kExtension;
+    return NextChunkOf(in, kExtension).has_value();
 }
 
 }  // namespace
