@@ -30,8 +30,8 @@ constexpr const char* kTextureMissing = "Quelloth portal texture is missing.";
 // The reference this state holds goes back whenever it lets go of the block, as long as the game
 // still has that block loaded at the index it was taken on, so that it is not kept loaded for nothing.
 void GiveBackBlockReference(QuellothState& s) {
-    QuellothGame& game = CurrentQuellothGame();
     if (s.blockReferenced && s.animBlock != nullptr) {
+        QuellothGame& game = CurrentQuellothGame();
         weaponlib::HeldBlockView view;
         view.sameTableEntry = s.animBlockIndex >= 0 && s.animBlockIndex < game.BlocksInUse() &&
                               game.BlockAt(s.animBlockIndex) == s.animBlock;
